@@ -2,6 +2,7 @@
 # Each command installs what is missing before it builds.
 
 BUILD_TEST := build/test
+BUILD_CLANG := build/clang
 BUILD_RUN  := build/release
 JOBS       ?= $(shell nproc)
 
@@ -10,9 +11,14 @@ JOBS       ?= $(shell nproc)
 deps:
 	@scripts/install-deps.sh
 
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with clang too (warnings are errors in both builds), then builds with
+# GCC, AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 test: deps
-	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON -DVARN_BUILD_TESTS=ON
+	cmake -S . -B $(BUILD_CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVARN_WERROR=ON -DVARN_BUILD_TESTS=ON -DVARN_BUILD_BENCH=ON
+	cmake --build $(BUILD_CLANG) -j $(JOBS)
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
+	  -DVARN_SANITIZE=ON -DVARN_WERROR=ON -DVARN_BUILD_TESTS=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests.sh $(BUILD_TEST)
 

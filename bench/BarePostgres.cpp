@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "LargePgDb.h"
 #include "PgConnection.h"
-#include "platform/DBEngine.h"
+#include "platform/data/DBEngine.h"
 
 namespace varnbench {
 

@@ -11,7 +11,7 @@
 
 #include "BareEngine.h"
 #include "BenchSupport.h"
-#include "platform/DBTables.h"
+#include "platform/data/DBTables.h"
 
 namespace varnbench {
 

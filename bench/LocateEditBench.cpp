@@ -10,8 +10,8 @@
 
 #include "BareEngine.h"
 #include "BenchSupport.h"
-#include "platform/Controls.h"
-#include "platform/DBTables.h"
+#include "platform/controls/Controls.h"
+#include "platform/data/DBTables.h"
 #include "varn/locateedit/DBLocateEdit.h"
 
 namespace varnbench {

@@ -197,7 +197,7 @@ else()
 endif()
 file(WRITE ${OUTPUT}.new
 "// ${kind_title} resource ${NAME}, made from ${source_name} at build time; not to be edited.
-#include \"platform/Resources.h\"
+#include \"platform/core/Resources.h\"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/DBEngine.h"
-#include "platform/DBGrids.h"
-#include "platform/FormFiles.h"
+#include "platform/data/DBEngine.h"
+#include "platform/controls/DBGrids.h"
+#include "platform/design/FormFiles.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"

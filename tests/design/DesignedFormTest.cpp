@@ -6,9 +6,9 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/DBEngine.h"
-#include "platform/DBTables.h"
-#include "platform/DesignHost.h"
+#include "platform/data/DBEngine.h"
+#include "platform/data/DBTables.h"
+#include "platform/design/DesignHost.h"
 #include "support/TempDatabase.h"
 
 using namespace platform;

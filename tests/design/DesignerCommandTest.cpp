@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
 #include "support/TempDatabase.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 

@@ -3,8 +3,8 @@
 // default property editors.
 #include <gtest/gtest.h>
 
-#include "platform/DBTables.h"
-#include "platform/DesignHost.h"
+#include "platform/data/DBTables.h"
+#include "platform/design/DesignHost.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"
 #include "varn/sortcombo/DBSortComboBox.h"

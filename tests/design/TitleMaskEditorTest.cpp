@@ -3,7 +3,7 @@
 // and classes it serves.
 #include <gtest/gtest.h>
 
-#include "platform/DesignHost.h"
+#include "platform/design/DesignHost.h"
 #include "varn/design/DBGridTitleSort_Design.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 

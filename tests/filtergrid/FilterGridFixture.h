@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/DBTables.h"
+#include "platform/controls/Controls.h"
+#include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 

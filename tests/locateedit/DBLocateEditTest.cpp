@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DBTables.h"
+#include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
 #include "varn/locateedit/DBLocateEdit.h"
 

@@ -2,7 +2,7 @@
 // the line that is wrong.
 #include <gtest/gtest.h>
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 
 using namespace platform;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DesignHost.h"
-#include "platform/Packages.h"
+#include "platform/design/DesignHost.h"
+#include "platform/core/Packages.h"
 
 using namespace platform;
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/Classes.h"
+#include "platform/core/Classes.h"
 
 using namespace platform;
 

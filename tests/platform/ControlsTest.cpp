@@ -1,9 +1,9 @@
 // Controls driven through the input layer as a user would drive them.
 #include <gtest/gtest.h>
 
-#include "platform/Buttons.h"
-#include "platform/Grids.h"
-#include "platform/StdCtrls.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Grids.h"
+#include "platform/controls/StdCtrls.h"
 
 using namespace platform;
 

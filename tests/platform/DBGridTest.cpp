@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/DBGrids.h"
-#include "platform/DBTables.h"
+#include "platform/controls/DBGrids.h"
+#include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
 
 using namespace platform;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <regex>
 
-#include "platform/DBTables.h"
+#include "platform/data/DBTables.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;

@@ -1,10 +1,10 @@
 // Reading and writing form files with the platform's own classes.
 #include <gtest/gtest.h>
 
-#include "platform/DBTables.h"
-#include "platform/FormFiles.h"
-#include "platform/Grids.h"
-#include "platform/TypInfo.h"
+#include "platform/data/DBTables.h"
+#include "platform/design/FormFiles.h"
+#include "platform/controls/Grids.h"
+#include "platform/core/TypInfo.h"
 #include "support/TempDatabase.h"
 
 using namespace platform;

@@ -1,7 +1,7 @@
 // String lists, pointer lists, collections and sets.
 #include <gtest/gtest.h>
 
-#include "platform/Classes.h"
+#include "platform/core/Classes.h"
 
 using namespace platform;
 

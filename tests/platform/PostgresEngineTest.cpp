@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "platform/DBCursor.h"
-#include "platform/DBEngine.h"
+#include "platform/data/DBCursor.h"
+#include "platform/data/DBEngine.h"
 
 namespace platform {
 void PrintTo(const TValue& Value, std::ostream* Out) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DBTables.h"
+#include "platform/data/DBTables.h"
 #include "support/ComboItems.h"
 #include "support/TestDatabase.h"
 #include "varn/sortcombo/DBSortComboBox.h"

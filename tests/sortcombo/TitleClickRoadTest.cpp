@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DBGrids.h"
-#include "platform/DBTables.h"
+#include "platform/controls/DBGrids.h"
+#include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
 #include "varn/locateedit/DBLocateEdit.h"
 #include "varn/sortcombo/DBSortComboBox.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/StdCtrls.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace testing_support {
 

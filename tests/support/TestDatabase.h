@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DBEngine.h"
+#include "platform/data/DBEngine.h"
 #include "support/TempDatabase.h"
 
 namespace testing_support {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/DBGrids.h"
+#include "platform/controls/DBGrids.h"
 #include "support/TempDatabase.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/DesignHost.h"
-#include "platform/FormFiles.h"
+#include "platform/design/DesignHost.h"
+#include "platform/design/FormFiles.h"
 
 namespace {
 

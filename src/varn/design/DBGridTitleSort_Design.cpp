@@ -1,7 +1,7 @@
 // The title-mask property editor and its registration.
 #include "varn/design/DBGridTitleSort_Design.h"
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 
 namespace varn {
 

@@ -2,7 +2,7 @@
 // offers four ready-made title masks; any other typed mask is kept as it is.
 #pragma once
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 
 namespace varn {
 

@@ -3,7 +3,7 @@
 // points, the exported Register procedure of its unit, and its resources.
 #include <bit>
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 #include "varn/design/DBGridTitleSort_Design.h"
 #include "varn/package/Units.h"
 

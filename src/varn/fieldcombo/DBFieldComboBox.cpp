@@ -1,7 +1,7 @@
 // The field combo box: listing fields by kind and relating the chosen one.
 #include "varn/fieldcombo/DBFieldComboBox.h"
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 #include "varn/locateedit/DBLocateEdit.h"
 
 namespace varn {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/DB.h"
-#include "platform/StdCtrls.h"
+#include "platform/data/DB.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace varn {
 

@@ -2,7 +2,7 @@
 // moves that carry the cell editor and the delete button, and the row operations.
 #include "varn/filtergrid/DBFilterGrid.h"
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 
 namespace varn {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Buttons.h"
-#include "platform/DBTables.h"
-#include "platform/Grids.h"
-#include "platform/Resources.h"
-#include "platform/StdCtrls.h"
+#include "platform/controls/Buttons.h"
+#include "platform/data/DBTables.h"
+#include "platform/controls/Grids.h"
+#include "platform/core/Resources.h"
+#include "platform/controls/StdCtrls.h"
 #include "varn/shared/Varn_shared.h"
 
 namespace varn {

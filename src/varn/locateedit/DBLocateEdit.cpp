@@ -1,7 +1,7 @@
 // The locate edit: searching, showing the current record's value, and the triggers of both.
 #include "varn/locateedit/DBLocateEdit.h"
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 #include "varn/shared/Varn_shared.h"
 
 namespace varn {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/DB.h"
-#include "platform/StdCtrls.h"
+#include "platform/data/DB.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace varn {
 

@@ -3,7 +3,7 @@
 // registered when libvarnrt.so is loaded and taken out again when it is unloaded.
 #include <typeindex>
 
-#include "platform/TypInfo.h"
+#include "platform/core/TypInfo.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"

@@ -2,7 +2,7 @@
 // Only the filter grid unit has work: its name tables.
 #include "varn/package/Units.h"
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 
 namespace varn {

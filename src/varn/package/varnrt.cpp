@@ -3,7 +3,7 @@
 // bitmaps and icon are made from the pictures beside this file).
 #include <bit>
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"

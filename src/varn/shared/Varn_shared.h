@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/DBTables.h"
-#include "platform/SysUtils.h"
+#include "platform/data/DBTables.h"
+#include "platform/core/SysUtils.h"
 
 namespace varn {
 

@@ -1,7 +1,7 @@
 // The sort combo box: the offered sort orders, applying one, and following the table's order.
 #include "varn/sortcombo/DBSortComboBox.h"
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 
 namespace varn {
 

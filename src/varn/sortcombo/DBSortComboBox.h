@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/StdCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "varn/shared/Varn_shared.h"
 
 namespace varn {

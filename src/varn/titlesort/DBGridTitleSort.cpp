@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/DesignIntf.h"
+#include "platform/design/DesignIntf.h"
 
 using namespace platform;
 

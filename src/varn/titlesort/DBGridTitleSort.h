@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DBGrids.h"
+#include "platform/controls/DBGrids.h"
 #include "varn/shared/Varn_shared.h"
 
 namespace varn {

@@ -3,7 +3,7 @@
 // list again.
 #pragma once
 
-#include "platform/Packages.h"
+#include "platform/core/Packages.h"
 
 extern "C" {
 // Called with "init <unit>" and "final <unit>" when a unit's body runs.
