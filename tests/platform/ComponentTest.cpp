@@ -184,3 +184,64 @@ TEST(Component, ClassNameIsTheDynamicClassWithoutNamespace) {
     EXPECT_EQ(W->ClassName(), "TWatcher");
     EXPECT_EQ(Form.ClassName(), "TComponent");
 }
+
+namespace {
+
+// A component that keeps two watched references and records, at each removal notice,
+// whether its first reference still pointed at the removed component.
+class TRefHolder : public TComponent {
+  public:
+    using TComponent::TComponent;
+    TComponentRef<TComponent> First{this};
+    TComponentRef<TComponent> Second{this};
+    std::vector<bool> FirstSetWhenTold;
+
+  protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        if (Operation == opRemove)
+            FirstSetWhenTold.push_back(First.Get() == AComponent);
+        TComponent::Notification(AComponent, Operation);
+    }
+};
+
+}  // namespace
+
+TEST(ComponentRef, TargetsDestructionClearsEveryReferenceAfterTheHolderHeardOfIt) {
+    // Holder and target of different owners, so only the reference makes them watch.
+    TComponent OwnerA(nullptr), OwnerB(nullptr);
+    auto* Holder = new TRefHolder(&OwnerA);
+    auto* Target = new TComponent(&OwnerB);
+    Holder->First = Target;
+    Holder->Second = Target;
+    delete Target;
+    EXPECT_EQ(Holder->First.Get(), nullptr);
+    EXPECT_EQ(Holder->Second.Get(), nullptr);
+    EXPECT_EQ(Holder->FirstSetWhenTold, std::vector<bool>{true});
+}
+
+TEST(ComponentRef, SettingAnotherTargetStopsWatchingTheOldOnlyWhenNoReferenceNeedsIt) {
+    TComponent OwnerA(nullptr), OwnerB(nullptr);
+    auto* Holder = new TRefHolder(&OwnerA);
+    auto* Old = new TComponent(&OwnerB);
+    auto* New = new TComponent(&OwnerB);
+    Holder->First = Old;
+    Holder->Second = Old;
+    Holder->First = New;  // Second still needs Old
+    delete Old;
+    EXPECT_EQ(Holder->Second.Get(), nullptr);
+    EXPECT_EQ(Holder->FirstSetWhenTold.size(), 1u);
+    Holder->First = nullptr;
+    delete New;  // no longer watched: the holder hears nothing
+    EXPECT_EQ(Holder->FirstSetWhenTold.size(), 1u);
+}
+
+TEST(ComponentRef, HolderDestroyedFirstLeavesNothingBehindInTheTarget) {
+    TComponent OwnerA(nullptr), OwnerB(nullptr);
+    auto* Holder = new TRefHolder(&OwnerA);
+    auto* Target = new TRefHolder(&OwnerB);
+    Holder->First = Target;
+    Target->First = Holder;  // watched both ways
+    delete Holder;
+    EXPECT_EQ(Target->First.Get(), nullptr);
+    delete Target;  // under the sanitizers: no stale reference is touched
+}

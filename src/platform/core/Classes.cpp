@@ -33,18 +33,6 @@ void TPersistent::AssignTo(TPersistent* Dest) const {
 
 namespace {
 
-bool IsValidIdent(const String& S) {
-    if (S.empty())
-        return false;
-    auto IsAlpha = [](char C) {
-        return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
-    };
-    if (!IsAlpha(S[0]))
-        return false;
-    return std::all_of(S.begin() + 1, S.end(),
-                       [&](char C) { return IsAlpha(C) || (C >= '0' && C <= '9'); });
-}
-
 void EraseFirst(std::vector<TComponent*>& List, const TComponent* Item) {
     auto It = std::find(List.begin(), List.end(), Item);
     if (It != List.end())
@@ -74,6 +62,36 @@ TComponent::~TComponent() {
     DestroyComponents();
     if (FOwner != nullptr)
         FOwner->RemoveComponent(this);
+    // Every reference still pointing here forgets this component.
+    for (TComponentReference* Reference : FReferences)
+        Reference->FTarget = nullptr;
+}
+
+// ---- TComponentReference ----
+
+void TComponentReference::Watch(TComponent* Target) {
+    TComponent* Old = FTarget;
+    if (Target == Old)
+        return;
+    if (Old != nullptr) {
+        auto& List = Old->FReferences;
+        List.erase(std::find(List.begin(), List.end(), this));
+        // The watch is mutual: keep it while a reference either way still needs it.
+        auto HeldBy = [](TComponent* Holder) {
+            return [Holder](const TComponentReference* R) { return R->FHolder == Holder; };
+        };
+        bool StillNeeded =
+            FHolder == nullptr || std::any_of(List.begin(), List.end(), HeldBy(FHolder)) ||
+            std::any_of(FHolder->FReferences.begin(), FHolder->FReferences.end(), HeldBy(Old));
+        if (!StillNeeded)
+            FHolder->RemoveFreeNotification(Old);
+    }
+    FTarget = Target;
+    if (Target != nullptr) {
+        Target->FReferences.push_back(this);
+        if (FHolder != nullptr)
+            FHolder->FreeNotification(Target);
+    }
 }
 
 TComponent* TComponent::Components(int Index) const {

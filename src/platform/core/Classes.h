@@ -47,6 +47,45 @@ using TComponentState = TSet<TComponentStateFlag, uint16_t>;
 
 enum TOperation : uint8_t { opInsert, opRemove };
 
+class TComponent;
+
+// The part of TComponentRef that does not depend on the target's class.
+class TComponentReference {
+  public:
+    TComponentReference(const TComponentReference&) = delete;
+    TComponentReference& operator=(const TComponentReference&) = delete;
+
+  protected:
+    explicit TComponentReference(TComponent* Holder) : FHolder(Holder) {}
+    ~TComponentReference() { Watch(nullptr); }
+    void Watch(TComponent* Target);
+    TComponent* FTarget = nullptr;
+
+  private:
+    friend class TComponent;
+    TComponent* FHolder;
+};
+
+// A pointer to a component that a component keeps without owning it. Setting it makes the
+// holder hear of the target's destruction (Notification with opRemove, while the reference
+// still points at the target) and stops watching the old target, unless another reference
+// of the holder still points at it; the target's destruction clears the reference, whether
+// or not the holder reacted. Declare it as a member of the holder: TComponentRef<TDataSource>
+// FDataSource{this};
+template <typename T>
+class TComponentRef : public TComponentReference {
+  public:
+    explicit TComponentRef(TComponent* Holder) : TComponentReference(Holder) {}
+    T* Get() const { return static_cast<T*>(FTarget); }
+    void Set(T* Target) { Watch(Target); }
+    TComponentRef& operator=(T* Target) {
+        Watch(Target);
+        return *this;
+    }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+};
+
 // A component is owned by another (or by nobody) and owns the components created with it
 // as owner; destroying a component destroys what it owns. Every component that keeps a
 // pointer to another hears of that one's destruction through Notification(opRemove):
@@ -96,6 +135,7 @@ class TComponent : public TPersistent {
     virtual void Notification(TComponent* AComponent, TOperation Operation);
 
   private:
+    friend class TComponentReference;
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
     void DestroyComponents();
@@ -104,6 +144,7 @@ class TComponent : public TPersistent {
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
+    std::vector<TComponentReference*> FReferences;  // references that point at this one
     String FName;
     TComponentState FComponentState;
 };
@@ -190,6 +231,20 @@ class TStrings : public TPersistent {
   private:
     int FUpdateCount = 0;
     bool FChangedWhileUpdating = false;
+};
+
+// Holds back the change notices of a list or collection (BeginUpdate) for as long as it
+// lives, however the scope is left (EndUpdate).
+template <typename T>
+class TUpdateLock {
+  public:
+    explicit TUpdateLock(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+    ~TUpdateLock() { FTarget.EndUpdate(); }
+    TUpdateLock(const TUpdateLock&) = delete;
+    TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+  private:
+    T& FTarget;
 };
 
 class TStringList : public TStrings {

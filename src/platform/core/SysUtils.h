@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,20 @@ String UpperCase(const String& S);
 String LowerCase(const String& S);
 // The number in decimal, with a leading '-' when negative.
 String IntToStr(int64_t Value);
+// True when A and B are equal with the letters a to z folded to upper case: how names of
+// components, fields, properties and classes compare.
+bool SameText(const String& A, const String& B);
+// True for a letter or '_' followed by letters, digits and '_'.
+bool IsValidIdent(const String& S);
+
+// The entries of a list separated by Separator, exactly as written ("a;;b" has three
+// entries, the middle one empty); none for the empty text.
+std::vector<String> SplitList(const String& List, char Separator);
+// The entries joined by Separator.
+String JoinList(const std::vector<String>& Entries, char Separator);
+// Field names joined by ";" ("Name;City") as a list; blanks around names are dropped,
+// and so are empty names.
+std::vector<String> SplitFieldNames(const String& Names);
 
 // The general error of the platform. Message() is the text exactly as given.
 class Exception : public std::exception {
@@ -47,6 +62,9 @@ class EComponentError : public Exception {
   public:
     using Exception::Exception;
 };
+
+// The error of an index outside a list: "List index out of bounds (5)".
+EListError ListIndexError(int64_t Index);
 
 // An object could not be assigned to another of an unrelated class.
 class EConvertError : public Exception {

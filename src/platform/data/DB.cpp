@@ -60,21 +60,6 @@ bool IsNumberText(const String& Text) {
 
 }  // namespace
 
-std::vector<String> SplitFieldNames(const String& Names) {
-    std::vector<String> Result;
-    size_t Start = 0;
-    while (Start <= Names.size()) {
-        size_t End = Names.find(';', Start);
-        if (End == String::npos)
-            End = Names.size();
-        String Name = Trim(Names.substr(Start, End - Start));
-        if (!Name.empty())
-            Result.push_back(Name);
-        Start = End + 1;
-    }
-    return Result;
-}
-
 // ---- Field types ----
 
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement) {
@@ -830,6 +815,22 @@ void TDataSet::EnableControls() {
         NotifyActiveChanged();
     if (GetActive())
         NotifyDataSetChanged();
+}
+
+TControlsDisabled::TControlsDisabled(TDataSet& DataSet) : FDataSet(DataSet) {
+    FDataSet.DisableControls();
+}
+
+TControlsDisabled::~TControlsDisabled() {
+    if (!FEnded)
+        FDataSet.EnableControls();
+}
+
+void TControlsDisabled::EndQuietly() {
+    Assert(!FEnded, "TControlsDisabled ended twice");
+    FEnded = true;
+    if (FDataSet.FDisableCount > 0)
+        --FDataSet.FDisableCount;
 }
 
 void TDataSet::ForEachLink(const std::function<void(TDataLink*)>& Action) {

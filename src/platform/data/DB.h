@@ -41,10 +41,6 @@ using TLocateOptions = TSet<TLocateOption, uint8_t>;
 
 using TBookmark = String;
 
-// Field names joined by ";" ("Name;City") as a list; blanks around names are dropped,
-// and so are empty names.
-std::vector<String> SplitFieldNames(const String& Names);
-
 // The field type of a column declared with DeclaredType ("VARCHAR(40)", "INTEGER", ...).
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement);
 
@@ -260,6 +256,7 @@ class TDataSet : public TComponent {
     friend class TField;
     friend class TDataSource;
     friend class TIndexDefs;
+    friend class TControlsDisabled;
     void CheckActive() const;
     bool CursorMove(bool (TCursor::*Move)());
     void AfterMove(int Distance);
@@ -281,6 +278,25 @@ class TDataSet : public TComponent {
     int FDisableCount = 0;
     bool FActiveWhenDisabled = false;
     uint64_t FSerial;
+};
+
+// Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the
+// scope enables them again (EnableControls), with the change notice that brings, however
+// the scope is left.
+class TControlsDisabled {
+  public:
+    explicit TControlsDisabled(TDataSet& DataSet);
+    ~TControlsDisabled();
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+    // Ends the scope now without a notice, for work the links must not see as a change
+    // of the dataset. REQUIRES: not ended yet.
+    void EndQuietly();
+
+  private:
+    TDataSet& FDataSet;
+    bool FEnded = false;
 };
 
 // Connects data links to a dataset.
