@@ -19,10 +19,9 @@ using testing_support::TTestEngine;
 namespace {
 
 const TFilterFields Fields = {
-    {"Id", ftInteger},       {"Name", ftString},       {"City", ftString},
-    {"Last Name", ftString}, {"Visits", ftInteger},    {"Small", ftSmallint},
-    {"Price", ftBCD},        {"Paid", ftBoolean},      {"Born", ftDate},
-    {"At", ftTime},          {"Stamp", ftDateTime},    {"Notes", ftMemo},
+    {"Id", ftInteger},     {"Name", ftString},    {"City", ftString},    {"Last Name", ftString},
+    {"Visits", ftInteger}, {"Small", ftSmallint}, {"Price", ftBCD},      {"Paid", ftBoolean},
+    {"Born", ftDate},      {"At", ftTime},        {"Stamp", ftDateTime}, {"Notes", ftMemo},
     {"Picture", ftBlob},
 };
 
@@ -114,11 +113,14 @@ TEST(FilterLanguage, EachPieceReadsAsItsCanonicalText) {
         {"At < '10:30'", {}, "At < '10:30:00'"},
         {"UPPER(Born) = '2020-01-05'", {}, "UPPER(Born) = '2020-01-05'"},
         // AND binds closer than OR; chains of one kind are one node; NOT
-        {"Visits = 1 OR Visits = 2 AND Paid = TRUE", {},
+        {"Visits = 1 OR Visits = 2 AND Paid = TRUE",
+         {},
          "Visits = 1 OR Visits = 2 AND Paid = TRUE"},
-        {"(Visits = 1 OR Visits = 2) AND Paid = TRUE", {},
+        {"(Visits = 1 OR Visits = 2) AND Paid = TRUE",
+         {},
          "(Visits = 1 OR Visits = 2) AND Paid = TRUE"},
-        {"Visits = 1 AND (Visits = 2 AND (Visits = 3))", {},
+        {"Visits = 1 AND (Visits = 2 AND (Visits = 3))",
+         {},
          "Visits = 1 AND Visits = 2 AND Visits = 3"},
         {"not (Visits = 1 or Name is null)", {}, "NOT (Visits = 1 OR Name IS NULL)"},
         {"NOT NOT Visits = 1", {}, "NOT NOT Visits = 1"},
@@ -156,60 +158,85 @@ TEST(FilterLanguage, ErrorsNameThePositionAndWhatWasExpected) {
         {"Name ! 'a'", "Filter expression: expected an operator at position 6: 'Name ! 'a''"},
         {"Name", "Filter expression: expected an operator at position 5: 'Name'"},
         {"= 'a'", "Filter expression: expected a field name at position 1: '= 'a''"},
-        {"Name = 'a' AND", "Filter expression: expected a field name at position 15: "
-                           "'Name = 'a' AND'"},
-        {"Name = 'abc", "Filter expression: expected a closing apostrophe at position 12: "
-                        "'Name = 'abc'"},
-        {"Name = 'ab\\'", "Filter expression: expected a closing apostrophe at position 13: "
-                          "'Name = 'ab\\''"},
-        {"[Last Name = 'x'", "Filter expression: expected ']' at position 17: "
-                             "'[Last Name = 'x''"},
+        {"Name = 'a' AND",
+         "Filter expression: expected a field name at position 15: "
+         "'Name = 'a' AND'"},
+        {"Name = 'abc",
+         "Filter expression: expected a closing apostrophe at position 12: "
+         "'Name = 'abc'"},
+        {"Name = 'ab\\'",
+         "Filter expression: expected a closing apostrophe at position 13: "
+         "'Name = 'ab\\''"},
+        {"[Last Name = 'x'",
+         "Filter expression: expected ']' at position 17: "
+         "'[Last Name = 'x''"},
         {"(Name = 'a'", "Filter expression: expected ')' at position 12: '(Name = 'a''"},
-        {"Name = 'a')", "Filter expression: expected AND, OR or the end (a ')' too many) at "
-                        "position 11: 'Name = 'a')'"},
-        {"Name = 'a' City = 'b'", "Filter expression: expected AND, OR or the end at "
-                                  "position 12: 'Name = 'a' City = 'b''"},
-        {"Name STARTING 'a'", "Filter expression: expected WITH at position 15: "
-                              "'Name STARTING 'a''"},
+        {"Name = 'a')",
+         "Filter expression: expected AND, OR or the end (a ')' too many) at "
+         "position 11: 'Name = 'a')'"},
+        {"Name = 'a' City = 'b'",
+         "Filter expression: expected AND, OR or the end at "
+         "position 12: 'Name = 'a' City = 'b''"},
+        {"Name STARTING 'a'",
+         "Filter expression: expected WITH at position 15: "
+         "'Name STARTING 'a''"},
         {"Name IS 'a'", "Filter expression: expected NULL at position 9: 'Name IS 'a''"},
-        {"UPPER Name = 'a'", "Filter expression: expected '(' at position 7: "
-                             "'UPPER Name = 'a''"},
-        {"UPPER(Name = 'a'", "Filter expression: expected ')' at position 12: "
-                             "'UPPER(Name = 'a''"},
-        {"Name LIKE Name", "Filter expression: expected a quoted value at position 11: "
-                           "'Name LIKE Name'"},
+        {"UPPER Name = 'a'",
+         "Filter expression: expected '(' at position 7: "
+         "'UPPER Name = 'a''"},
+        {"UPPER(Name = 'a'",
+         "Filter expression: expected ')' at position 12: "
+         "'UPPER(Name = 'a''"},
+        {"Name LIKE Name",
+         "Filter expression: expected a quoted value at position 11: "
+         "'Name LIKE Name'"},
         {"Nmae = 'a'", "Filter expression: unknown field 'Nmae' at position 1: 'Nmae = 'a''"},
-        {"Name = [Last  Name]", "Filter expression: unknown field 'Last  Name' at position 8: "
-                                "'Name = [Last  Name]'"},
-        {"Visits = 'abc'", "Filter expression: field 'Visits' needs a number at position 10: "
-                           "'Visits = 'abc''"},
-        {"Visits = '10'", "Filter expression: field 'Visits' needs a number at position 10: "
-                          "'Visits = '10''"},
-        {"Visits = TRUE", "Filter expression: field 'Visits' needs a number at position 10: "
-                          "'Visits = TRUE'"},
-        {"Name = 12", "Filter expression: field 'Name' needs a quoted text at position 8: "
-                      "'Name = 12'"},
-        {"Paid = 1", "Filter expression: field 'Paid' needs TRUE or FALSE at position 8: "
-                     "'Paid = 1'"},
-        {"Born = '2021-02-29'", "Filter expression: field 'Born' needs a date 'YYYY-MM-DD' at "
-                                "position 8: 'Born = '2021-02-29''"},
-        {"At = '24:00'", "Filter expression: field 'At' needs a time 'HH:MM:SS' at position 6: "
-                         "'At = '24:00''"},
-        {"Stamp = '2024-07-29T10:00'", "Filter expression: field 'Stamp' needs a date and time "
-                                       "'YYYY-MM-DD HH:MM:SS' at position 9: "
-                                       "'Stamp = '2024-07-29T10:00''"},
-        {"Visits LIKE '1%'", "Filter expression: field 'Visits' is not text at position 8: "
-                             "'Visits LIKE '1%''"},
-        {"UPPER(Visits) = 1", "Filter expression: field 'Visits' is not text at position 1: "
-                              "'UPPER(Visits) = 1'"},
-        {"Name > Visits", "Filter expression: field 'Name' cannot be compared with field "
-                          "'Visits' at position 8: 'Name > Visits'"},
-        {"Picture = 'x'", "Filter expression: field 'Picture' cannot be compared at position "
-                          "11: 'Picture = 'x''"},
-        {"Name = 'x'' OR 1=1 --'", "Filter expression: expected AND, OR or the end at "
-                                   "position 11: 'Name = 'x'' OR 1=1 --''"},
-        {"Visits > 1e999", "Filter expression: a number out of range at position 10: "
-                           "'Visits > 1e999'"},
+        {"Name = [Last  Name]",
+         "Filter expression: unknown field 'Last  Name' at position 8: "
+         "'Name = [Last  Name]'"},
+        {"Visits = 'abc'",
+         "Filter expression: field 'Visits' needs a number at position 10: "
+         "'Visits = 'abc''"},
+        {"Visits = '10'",
+         "Filter expression: field 'Visits' needs a number at position 10: "
+         "'Visits = '10''"},
+        {"Visits = TRUE",
+         "Filter expression: field 'Visits' needs a number at position 10: "
+         "'Visits = TRUE'"},
+        {"Name = 12",
+         "Filter expression: field 'Name' needs a quoted text at position 8: "
+         "'Name = 12'"},
+        {"Paid = 1",
+         "Filter expression: field 'Paid' needs TRUE or FALSE at position 8: "
+         "'Paid = 1'"},
+        {"Born = '2021-02-29'",
+         "Filter expression: field 'Born' needs a date 'YYYY-MM-DD' at "
+         "position 8: 'Born = '2021-02-29''"},
+        {"At = '24:00'",
+         "Filter expression: field 'At' needs a time 'HH:MM:SS' at position 6: "
+         "'At = '24:00''"},
+        {"Stamp = '2024-07-29T10:00'",
+         "Filter expression: field 'Stamp' needs a date and time "
+         "'YYYY-MM-DD HH:MM:SS' at position 9: "
+         "'Stamp = '2024-07-29T10:00''"},
+        {"Visits LIKE '1%'",
+         "Filter expression: field 'Visits' is not text at position 8: "
+         "'Visits LIKE '1%''"},
+        {"UPPER(Visits) = 1",
+         "Filter expression: field 'Visits' is not text at position 1: "
+         "'UPPER(Visits) = 1'"},
+        {"Name > Visits",
+         "Filter expression: field 'Name' cannot be compared with field "
+         "'Visits' at position 8: 'Name > Visits'"},
+        {"Picture = 'x'",
+         "Filter expression: field 'Picture' cannot be compared at position "
+         "11: 'Picture = 'x''"},
+        {"Name = 'x'' OR 1=1 --'",
+         "Filter expression: expected AND, OR or the end at "
+         "position 11: 'Name = 'x'' OR 1=1 --''"},
+        {"Visits > 1e999",
+         "Filter expression: a number out of range at position 10: "
+         "'Visits > 1e999'"},
     };
     for (const TErrorCase& Case : Cases)
         EXPECT_EQ(ParseError(Case.Text), Case.Message) << Case.Text;
@@ -255,7 +282,8 @@ class TRandomFilter {
             case 7:
                 return TextField() + " " + Comparison() + " " + TextField();
             default:
-                return "Stamp " + Comparison() + " '2024-07-29" + (Below(2) ? "'" : " 10:3" + Digit() + "'");
+                return "Stamp " + Comparison() + " '2024-07-29" +
+                       (Below(2) ? "'" : " 10:3" + Digit() + "'");
         }
     }
 
@@ -276,14 +304,14 @@ class TRandomFilter {
     }
     String Digit() { return String(1, static_cast<char>('0' + Below(10))); }
     String Number() {
-        static const char* const Numbers[] = {"0", "-12", "+3", "1.5", ".25", "7.", "1e3",
-                                              "2.5E-2", "123456789012", "-0.0"};
+        static const char* const Numbers[] = {"0",  "-12", "+3",     "1.5",          ".25",
+                                              "7.", "1e3", "2.5E-2", "123456789012", "-0.0"};
         return Numbers[Below(10)];
     }
     String Quoted() {
         // Pieces of a quoted value's body, each whole: escapes never meet the closing quote.
-        static const char* const Pieces[] = {"a", "Z", "%", "_", "*", "\\\\", "\\'",
-                                             " ", "x", "?", "\\b", "\\*"};
+        static const char* const Pieces[] = {"a",   "Z", "%", "_", "*",   "\\\\",
+                                             "\\'", " ", "x", "?", "\\b", "\\*"};
         String Body;
         int Length = Below(6);
         for (int I = 0; I < Length; ++I)
@@ -295,8 +323,8 @@ class TRandomFilter {
 };
 
 TEST(FilterLanguage, PrintedTextReadsBackAsTheSameTree) {
-    const TFilterOptions OptionSets[] = {{}, {foCaseInsensitive}, {foNoPartialCompare},
-                                         {foCaseInsensitive, foNoPartialCompare}};
+    const TFilterOptions OptionSets[] = {
+        {}, {foCaseInsensitive}, {foNoPartialCompare}, {foCaseInsensitive, foNoPartialCompare}};
     TRandomFilter Random(20240729);
     for (int I = 0; I < 3000; ++I) {
         String Text = Random.Expression(3);
@@ -305,8 +333,10 @@ TEST(FilterLanguage, PrintedTextReadsBackAsTheSameTree) {
         String Printed = Filter.Print();
         // Printed text reads back the same under its own options or none, whatever
         // foNoPartialCompare says.
-        const TFilterOptions Others[] = {Options, Options - TFilterOptions{foNoPartialCompare},
-                                         Options | TFilterOptions{foNoPartialCompare}, {},
+        const TFilterOptions Others[] = {Options,
+                                         Options - TFilterOptions{foNoPartialCompare},
+                                         Options | TFilterOptions{foNoPartialCompare},
+                                         {},
                                          {foNoPartialCompare}};
         for (TFilterOptions Other : Others) {
             TFilter Again = TFilter::Parse(Printed, Fields, Other);
@@ -370,14 +400,13 @@ INSERT INTO people VALUES
 )";
 
 const TFilterFields PeopleFields = {
-    {"Id", ftInteger}, {"Name", ftString},  {"City", ftString},   {"Last Name", ftString},
-    {"Visits", ftInteger}, {"Small", ftSmallint}, {"Price", ftBCD},  {"Paid", ftBoolean},
-    {"Born", ftDate},  {"At", ftTime},      {"Stamp", ftDateTime}, {"Notes", ftMemo},
+    {"Id", ftInteger},     {"Name", ftString},    {"City", ftString},    {"Last Name", ftString},
+    {"Visits", ftInteger}, {"Small", ftSmallint}, {"Price", ftBCD},      {"Paid", ftBoolean},
+    {"Born", ftDate},      {"At", ftTime},        {"Stamp", ftDateTime}, {"Notes", ftMemo},
 };
 
 // The ids of the rows of people that Filter selects, in id order.
-std::vector<int64_t> Select(engine::Connection& Db, TDatabaseEngine Engine,
-                            const TFilter& Filter) {
+std::vector<int64_t> Select(engine::Connection& Db, TDatabaseEngine Engine, const TFilter& Filter) {
     TSqlCondition Sql = Filter.ToSql(Engine);
     String Where = Sql.Condition.empty() ? "" : " WHERE " + Sql.WithPlaceholders(Engine);
     auto Statement = Db.Prepare("SELECT \"Id\" FROM people" + Where + " ORDER BY \"Id\"");
@@ -487,8 +516,8 @@ TEST_P(FilterSql, EachConditionSelectsTheRecordsItDescribes) {
 
 TEST_P(FilterSql, NoTextOfAValueGoesIntoTheSql) {
     const char* const Texts[] = {"Name = 'x\\' OR 1=1 --'", "Name STARTING WITH 'Sm'",
-                                 "UPPER(Name) = 'SMITH'", "Name LIKE 'S_ith'",
-                                 "Name CONTAINING 'MITH'", "Visits > 123456"};
+                                 "UPPER(Name) = 'SMITH'",   "Name LIKE 'S_ith'",
+                                 "Name CONTAINING 'MITH'",  "Visits > 123456"};
     for (const char* Text : Texts) {
         TFilter Filter = TFilter::Parse(Text, PeopleFields);
         TSqlCondition Sql = Filter.ToSql(Engine);

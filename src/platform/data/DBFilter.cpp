@@ -69,7 +69,7 @@ String OperatorText(TFilterOperator Op) {
     }
 }
 
-const char* const Keywords[] = {"AND",  "OR",         "NOT",   "IS",   "NULL", "LIKE",
+const char* const Keywords[] = {"AND",      "OR",   "NOT",        "IS",    "NULL", "LIKE",
                                 "STARTING", "WITH", "CONTAINING", "UPPER", "TRUE", "FALSE"};
 
 bool IsKeyword(const String& Word) {
@@ -102,8 +102,17 @@ bool HasSmallLetter(const String& S) {
 // ---- Tokens ----
 
 struct TToken {
-    enum TKind : uint8_t { tkEnd, tkWord, tkBracketName, tkText, tkNumber, tkOperator, tkOpen,
-                           tkClose, tkInvalid };
+    enum TKind : uint8_t {
+        tkEnd,
+        tkWord,
+        tkBracketName,
+        tkText,
+        tkNumber,
+        tkOperator,
+        tkOpen,
+        tkClose,
+        tkInvalid
+    };
     TKind Kind = tkEnd;
     size_t Position = 0;  // 0-based offset of the token's first character
     String Text;          // word, name in brackets, literal body as written, number, operator
@@ -347,7 +356,9 @@ class TParser {
     [[noreturn]] void Fail(const String& What, size_t Position) const {
         FailAt(What, Position, FText);
     }
-    [[noreturn]] void Expected(const String& What) const { Fail("expected " + What, Peek().Position); }
+    [[noreturn]] void Expected(const String& What) const {
+        Fail("expected " + What, Peek().Position);
+    }
     void Expect(TToken::TKind Kind, const char* What) {
         if (Peek().Kind != Kind)
             Expected(What);
@@ -390,7 +401,8 @@ class TParser {
             ++FAt;
             Parts.push_back(ParseNot());
         }
-        return Parts.size() == 1 ? std::move(Parts[0]) : Chain(TFilterNode::fnAnd, std::move(Parts));
+        return Parts.size() == 1 ? std::move(Parts[0])
+                                 : Chain(TFilterNode::fnAnd, std::move(Parts));
     }
 
     TFilterNode ParseNot() {
@@ -433,8 +445,9 @@ class TParser {
             ExpectWord("NULL");
         } else if (PeekWord("LIKE") || PeekWord("STARTING") || PeekWord("CONTAINING")) {
             size_t At = Op.Position;
-            Node.Operator = PeekWord("LIKE") ? fopLike : PeekWord("STARTING") ? fopStartingWith
-                                                                             : fopContaining;
+            Node.Operator = PeekWord("LIKE")       ? fopLike
+                            : PeekWord("STARTING") ? fopStartingWith
+                                                   : fopContaining;
             ++FAt;
             if (Node.Operator == fopStartingWith)
                 ExpectWord("WITH");
@@ -444,8 +457,8 @@ class TParser {
                 Expected("a quoted value");
             const String& Body = Take().Text;
             bool EndsWithStar = false;
-            Node.Right.Value = TValue::FromText(Node.Operator == fopLike ? DecodePattern(Body)
-                                                                         : DecodeText(Body, EndsWithStar));
+            Node.Right.Value = TValue::FromText(
+                Node.Operator == fopLike ? DecodePattern(Body) : DecodeText(Body, EndsWithStar));
         } else {
             Expected("an operator");
         }
@@ -515,13 +528,11 @@ class TParser {
     }
 
     [[noreturn]] void WrongValue(const TFilterOperand& Field, TValueClass Class, size_t At) const {
-        static const char* const Needs[] = {"a quoted text",
-                                            "a number",
-                                            "TRUE or FALSE",
-                                            "a date 'YYYY-MM-DD'",
-                                            "a time 'HH:MM:SS'",
-                                            "a date and time 'YYYY-MM-DD HH:MM:SS'",
-                                            "no value"};
+        static const char* const Needs[] = {
+            "a quoted text",     "a number",
+            "TRUE or FALSE",     "a date 'YYYY-MM-DD'",
+            "a time 'HH:MM:SS'", "a date and time 'YYYY-MM-DD HH:MM:SS'",
+            "no value"};
         Fail("field '" + FieldName(Field) + "' needs " + Needs[Class], At);
     }
 
@@ -641,7 +652,8 @@ class TPrinter {
 
     String Operand(const TFilterOperand& O) const {
         const String& Name = FFields[static_cast<size_t>(O.Field)].Name;
-        String Written = engine::IsPlainIdentifier(Name) && !IsKeyword(Name) ? Name : "[" + Name + "]";
+        String Written =
+            engine::IsPlainIdentifier(Name) && !IsKeyword(Name) ? Name : "[" + Name + "]";
         return O.Upper ? "UPPER(" + Written + ")" : Written;
     }
 
@@ -734,8 +746,8 @@ class TSqlWriter {
         if (N.Right.IsField())
             return Text(N.Left) + Op + Text(N.Right);
         const String& Value = N.Right.Value.Text;
-        if (N.Operator == fopEqual && N.Left.Upper && IsPlainTextColumn(N.Left) &&
-            !Value.empty() && !HasSmallLetter(Value)) {
+        if (N.Operator == fopEqual && N.Left.Upper && IsPlainTextColumn(N.Left) && !Value.empty() &&
+            !HasSmallLetter(Value)) {
             // The texts that are Value in capitals lie between Value and Value in small
             // letters: a range that an index on the column serves before the test.
             return Column(N.Left) + " >= " + TextParam(Value) + " AND " + Column(N.Left) +
