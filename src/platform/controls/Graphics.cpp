@@ -93,6 +93,39 @@ TColor PixelOf(const TBmpLayout& L, const unsigned char* Row, int X) {
 
 }  // namespace
 
+String ColorName(TColor Color) {
+    static const std::pair<TColor, const char*> Names[] = {
+        {clBlack, "clBlack"},
+        {clMaroon, "clMaroon"},
+        {clGreen, "clGreen"},
+        {clOlive, "clOlive"},
+        {clNavy, "clNavy"},
+        {clPurple, "clPurple"},
+        {clTeal, "clTeal"},
+        {clGray, "clGray"},
+        {clSilver, "clSilver"},
+        {clRed, "clRed"},
+        {clLime, "clLime"},
+        {clYellow, "clYellow"},
+        {clBlue, "clBlue"},
+        {clFuchsia, "clFuchsia"},
+        {clAqua, "clAqua"},
+        {clWhite, "clWhite"},
+        {clNone, "clNone"},
+        {clWindow, "clWindow"},
+        {clWindowText, "clWindowText"},
+        {clHighlight, "clHighlight"},
+        {clHighlightText, "clHighlightText"},
+        {clBtnFace, "clBtnFace"},
+        {clBtnText, "clBtnText"},
+        {cl3DLight, "cl3DLight"},
+    };
+    for (const auto& [Value, Name] : Names)
+        if (Value == Color)
+            return Name;
+    return "";
+}
+
 void TFont::Changed() {
     if (OnChange)
         OnChange(this);

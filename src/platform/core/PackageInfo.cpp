@@ -36,24 +36,19 @@ String ResourceText(TModule Module, const String& Name) {
     return String(reinterpret_cast<const char*>(Resource.Data), Resource.Size);
 }
 
-TPackageFlag FlagNamed(const String& Word, int Line) {
-    if (Word == "never-build")
-        return pfNeverBuild;
-    if (Word == "design-only")
-        return pfDesignOnly;
-    if (Word == "run-only")
-        return pfRunOnly;
-    throw EPackageError("PACKAGEINFO line " + IntToStr(Line) + ": unknown flag " + Word);
-}
+const std::pair<const char*, TPackageFlag> FlagNames[] = {
+    {"never-build", pfNeverBuild}, {"design-only", pfDesignOnly}, {"run-only", pfRunOnly}};
+const std::pair<const char*, TPackageUnitKind> UnitKindNames[] = {
+    {"package", ukPackage}, {"startup", ukStartup}, {"weak", ukWeak}};
 
-TPackageUnitKind UnitKindNamed(const String& Word, int Line) {
-    if (Word == "package")
-        return ukPackage;
-    if (Word == "startup")
-        return ukStartup;
-    if (Word == "weak")
-        return ukWeak;
-    throw EPackageError("PACKAGEINFO line " + IntToStr(Line) + ": unknown unit kind " + Word);
+// The value that Names gives the word Word; fails naming the line and What the word is.
+template <typename T, size_t N>
+T ValueNamed(const std::pair<const char*, T> (&Names)[N], const String& Word, int Line,
+             const char* What) {
+    for (const auto& [Name, Value] : Names)
+        if (Word == Name)
+            return Value;
+    throw EPackageError("PACKAGEINFO line " + IntToStr(Line) + ": unknown " + What + " " + Word);
 }
 
 // "1.0.0.2" as four numbers.
@@ -97,7 +92,7 @@ TPackageInfo ParsePackageInfo(const String& Text) {
         std::vector<String> W = Words(Entry);
         if (W[0] == "flags") {
             for (size_t I = 1; I < W.size(); ++I)
-                Info.Flags.Include(FlagNamed(W[I], Line));
+                Info.Flags.Include(ValueNamed(FlagNames, W[I], Line, "flag"));
         } else if (W[0] == "requires") {
             if (W.size() != 2)
                 throw Fail("requires takes one package name");
@@ -105,7 +100,8 @@ TPackageInfo ParsePackageInfo(const String& Text) {
         } else if (W[0] == "unit") {
             if (W.size() < 2 || W.size() > 3)
                 throw Fail("unit takes a name and an optional kind");
-            TPackageUnitKind Kind = W.size() == 3 ? UnitKindNamed(W[2], Line) : ukOwn;
+            TPackageUnitKind Kind =
+                W.size() == 3 ? ValueNamed(UnitKindNames, W[2], Line, "unit kind") : ukOwn;
             for (const TPackageUnitInfo& Unit : Info.Units)
                 if (UpperCase(Unit.Name) == UpperCase(W[1]))
                     throw Fail("unit " + W[1] + " is listed twice");
