@@ -5,8 +5,9 @@ BUILD_TEST := build/test
 BUILD_CLANG := build/clang
 BUILD_RUN  := build/release
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: test run deps bench format clean
+.PHONY: test run install deps bench format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +28,13 @@ run: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target varn-demo
 	$(BUILD_RUN)/examples/varn-demo
+
+# Builds the release configuration whole (make run builds only the demo), then installs it
+# into PREFIX.
+install: deps
+	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_RUN) -j $(JOBS)
+	cmake --install $(BUILD_RUN) --prefix $(PREFIX)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_BENCH=ON

@@ -14,32 +14,28 @@
 # magenta pixels are transparent.
 # Call it in the folder that defines TARGET; once this file is included, every folder can.
 
-set(VARN_BITMAP_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/BitmapResource.cmake
-    CACHE INTERNAL "The script that turns a picture into a resource source")
+# The pictures are made by the tool varn-bitmap-resource (tools/bitmap-resource), which this
+# build makes first.
+
+# varn_add_picture_resource(TARGET NAME TEXTFILE OUTPUT [--icon]): the build step of both.
+function(varn_add_picture_resource TARGET NAME TEXTFILE OUTPUT)
+  get_filename_component(input ${TEXTFILE} ABSOLUTE)
+  add_custom_command(
+    OUTPUT ${OUTPUT}
+    COMMAND varn-bitmap-resource ${ARGN} ${NAME} ${input} ${OUTPUT}
+    DEPENDS ${input} varn-bitmap-resource
+    COMMENT "Picture resource ${NAME} of ${TARGET}"
+    VERBATIM)
+  target_sources(${TARGET} PRIVATE ${OUTPUT})
+endfunction()
 
 function(varn_add_bitmap_resource TARGET NAME TEXTFILE)
-  get_filename_component(input ${TEXTFILE} ABSOLUTE)
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${NAME}.cpp)
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DNAME=${NAME} -DINPUT=${input} -DOUTPUT=${output}
-            -P ${VARN_BITMAP_RESOURCE_SCRIPT}
-    DEPENDS ${input} ${VARN_BITMAP_RESOURCE_SCRIPT}
-    COMMENT "Bitmap resource ${NAME}"
-    VERBATIM)
-  target_sources(${TARGET} PRIVATE ${output})
+  varn_add_picture_resource(${TARGET} ${NAME} ${TEXTFILE}
+                            ${CMAKE_CURRENT_BINARY_DIR}/resources/${NAME}.cpp)
 endfunction()
 
 function(varn_add_icon_resource TARGET NAME TEXTFILE)
-  get_filename_component(input ${TEXTFILE} ABSOLUTE)
   # Named after the target too: several targets of one folder may carry an icon NAME.
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${TARGET}_${NAME}.cpp)
-  add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DNAME=${NAME} -DINPUT=${input} -DOUTPUT=${output} -DKIND=icon
-            -P ${VARN_BITMAP_RESOURCE_SCRIPT}
-    DEPENDS ${input} ${VARN_BITMAP_RESOURCE_SCRIPT}
-    COMMENT "Icon resource ${NAME} of ${TARGET}"
-    VERBATIM)
-  target_sources(${TARGET} PRIVATE ${output})
+  varn_add_picture_resource(${TARGET} ${NAME} ${TEXTFILE}
+                            ${CMAKE_CURRENT_BINARY_DIR}/resources/${TARGET}_${NAME}.cpp --icon)
 endfunction()

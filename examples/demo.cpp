@@ -2,8 +2,9 @@
 // walk-through with the input layer as a user would (a title click, a Ctrl-click, a typed
 // search, a filter written into the filter grid), showing the browser after each step.
 //
-//   varn-demo [FORMFILE [DATABASE]]
+//   varn-demo [FORMFILE [DATABASE]] | --help | --version
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"
+#include "varn/package/SampleDatabase.h"
 #include "varn/sortcombo/DBSortComboBox.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 
@@ -24,6 +26,15 @@ namespace {
 using namespace platform;
 using namespace varn;
 
+const char Usage[] =
+    "usage: varn-demo [FORMFILE [DATABASE]]\n"
+    "Plays a scripted walk-through of a customer browser, showing it after each step.\n"
+    "  FORMFILE  the browser's form file (default: the demo's customers.form)\n"
+    "  DATABASE  the SQLite database the form's alias DEMO names (default: the sample\n"
+    "            database)\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
 String ReadTextFile(const String& Path) {
     std::ifstream In(Path, std::ios::binary);
     if (!In)
@@ -31,15 +42,6 @@ String ReadTextFile(const String& Path) {
     std::ostringstream Text;
     Text << In.rdbuf();
     return Text.str();
-}
-
-TForm* ReadForm(const String& Path) {
-    std::unique_ptr<TComponent> Root(ReadFormText(ReadTextFile(Path), nullptr));
-    auto* Form = dynamic_cast<TForm*>(Root.get());
-    if (Form == nullptr)
-        throw Exception(Path + " does not hold a form");
-    Root.release();
-    return Form;
 }
 
 // A component of the form by name; the form must have it.
@@ -184,30 +186,57 @@ class TCustomerBrowser {
     TDBFilterGrid* FFilter;
 };
 
+// The browser of a form file; an error in the form or a component it lacks names the file.
+std::unique_ptr<TCustomerBrowser> LoadBrowser(const String& FormPath) {
+    const String Text = ReadTextFile(FormPath);
+    try {
+        std::unique_ptr<TComponent> Root(ReadFormText(Text, nullptr));
+        auto* Form = dynamic_cast<TForm*>(Root.get());
+        if (Form == nullptr)
+            throw Exception("it does not hold a form");
+        Root.release();
+        return std::make_unique<TCustomerBrowser>(Form);
+    } catch (const Exception& E) {
+        throw Exception(FormPath + ": " + E.Message());
+    }
+}
+
 void RunWalkThrough(const String& FormPath) {
-    TCustomerBrowser Browser(ReadForm(FormPath));
+    const std::unique_ptr<TCustomerBrowser> Browser = LoadBrowser(FormPath);
     const String FormName = std::filesystem::path(FormPath).filename().string();
-    Browser.Show("Loaded " + FormName + ": the customers in their default order");
+    Browser->Show("Loaded " + FormName + ": the customers in their default order");
 
-    Browser.ClickTitle("City");
-    Browser.Show("1. Click on the title City: sorted by City");
+    Browser->ClickTitle("City");
+    Browser->Show("1. Click on the title City: sorted by City");
 
-    Browser.ClickTitle("Name", {ssCtrl});
-    Browser.Show("2. Ctrl+click on the title Name: Name added to the order");
+    Browser->ClickTitle("Name", {ssCtrl});
+    Browser->Show("2. Ctrl+click on the title Name: Name added to the order");
 
-    Browser.SearchFor("Name", "van");
-    Browser.Show("3. Pick Name in the field box, type 'van' in the search box: found as typed");
+    Browser->SearchFor("Name", "van");
+    Browser->Show("3. Pick Name in the field box, type 'van' in the search box: found as typed");
 
-    Browser.WriteFilter({"City", "=", "Riverton", "AND", "CreditLimit", ">=", "2000"});
-    Browser.Show("4. Write City = Riverton AND CreditLimit >= 2000 into the filter grid");
-    Browser.ShowFilterMatches();
+    Browser->WriteFilter({"City", "=", "Riverton", "AND", "CreditLimit", ">=", "2000"});
+    Browser->Show("4. Write City = Riverton AND CreditLimit >= 2000 into the filter grid");
+    Browser->ShowFilterMatches();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("varn-demo " VARN_VERSION);
+        return 0;
+    }
+    if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
     const String FormPath = argc > 1 ? argv[1] : VARN_DEMO_FORM;
-    const String DatabasePath = argc > 2 ? argv[2] : VARN_DEMO_DB;
+    const String DatabasePath = argc > 2 ? argv[2] : SampleDatabasePath();
     try {
         if (!std::filesystem::exists(DatabasePath))
             throw Exception("No sample database at " + DatabasePath +

@@ -1,5 +1,6 @@
 // The varn-designer command, run as a user runs it: the palette, a property's value list, a
-// bitmap written out, and a form file checked, good or bad.
+// bitmap written out, a form file checked, good or bad, on the database its aliases name; and
+// the help, version and errors of the designer and the demo.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,9 +21,10 @@ struct TRun {
     std::string Output;  // standard output and standard error
 };
 
-TRun Designer(const std::string& Arguments) {
-    std::string Command =
-        std::string(VARN_DESIGNER) + " --package-dir " VARN_PACKAGE_DIR " " + Arguments + " 2>&1";
+// Runs a command line; Output is what it writes where Redirect sends it (both streams unless
+// told otherwise).
+TRun RunCommand(const std::string& CommandLine, const std::string& Redirect = " 2>&1") {
+    std::string Command = CommandLine + Redirect;
     FILE* Pipe = popen(Command.c_str(), "r");
     if (Pipe == nullptr)
         return {-1, "cannot run " + Command};
@@ -32,6 +34,11 @@ TRun Designer(const std::string& Arguments) {
         Output.append(Buffer, N);
     int Status = pclose(Pipe);
     return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Output};
+}
+
+TRun Designer(const std::string& Arguments) {
+    return RunCommand(std::string(VARN_DESIGNER) + " --package-dir " VARN_PACKAGE_DIR " " +
+                      Arguments);
 }
 
 std::string ReadFile(const std::string& Path) {
@@ -105,7 +112,7 @@ TEST_F(DesignerCommandTest, Bitmap_WritesTheResourceAsItIs) {
     EXPECT_EQ(Run.Output, "varn-designer: No package has a resource NOSUCHBITMAP\n");
 }
 
-TEST_F(DesignerCommandTest, Check_ReportsTheComponentsOfAForm) {
+TEST_F(DesignerCommandTest, Check_ReportsTheComponentsOfAFormColoursByName) {
     WriteFile(File("good.form"),
               "object Browser: TForm\n"
               "  Caption = 'Customers'\n"
@@ -122,6 +129,11 @@ TEST_F(DesignerCommandTest, Check_ReportsTheComponentsOfAForm) {
                   "  object TitleSort: TDBGridTitleSort\n"
                   "    ClickedTitleMask = '%t (%i)'\n"
                   "    ClickedTitleFontStyle = [fsBold, fsUnderline]\n"
+                  "    ClickedTitleColor = 255\n"
+                  "    ClickedTitleFontColor = -2147483633\n"
+                  "  end\n"
+                  "  object Plain: TDBGridTitleSort\n"
+                  "    ClickedTitleColor = 1193046\n"
                   "  end\n"
                   "  object Search: TDBLocateEdit\n"
                   "    DataSource = Source\n"
@@ -136,9 +148,17 @@ TEST_F(DesignerCommandTest, Check_ReportsTheComponentsOfAForm) {
           "  ClickedTitleMask = %t (%i)\n", "  ClickedTitleFontStyle = [fsBold,fsUnderline]\n",
           "Search: TDBLocateEdit\n", "  DataSource = Source\n"})
         EXPECT_NE(Run.Output.find(Line), std::string::npos) << Line << "in:\n" << Run.Output;
+    // Colours by name where they have one, as form files write them; others as numbers.
+    const size_t Plain = Run.Output.find("Plain: TDBGridTitleSort\n");
+    ASSERT_NE(Plain, std::string::npos) << Run.Output;
+    const String TitleSort = Run.Output.substr(0, Plain);
+    for (const char* Line : {"  Color = clBtnFace\n", "  ClickedTitleColor = clRed\n",
+                             "  ClickedTitleFontColor = clBtnFace\n"})
+        EXPECT_NE(TitleSort.find(Line), std::string::npos) << Line << "in:\n" << TitleSort;
+    EXPECT_NE(Run.Output.find("  ClickedTitleColor = 1193046\n", Plain), std::string::npos);
 }
 
-TEST_F(DesignerCommandTest, Check_BadFormFailsWithTheLine) {
+TEST_F(DesignerCommandTest, Check_BadFormFailsWithTheFileAndLine) {
     struct TCase {
         const char* Text;
         const char* Error;
@@ -150,11 +170,15 @@ TEST_F(DesignerCommandTest, Check_BadFormFailsWithTheLine) {
          "Line 3: T.ClickedTitleMask: a string expected"},
         {"object F: TForm\n  object T: TDBGridTitleSort\n", "Line 2: object T has no end"},
     };
+    // The designer's check and the demo both name the file.
     for (const TCase& Case : Cases) {
         WriteFile(File("bad.form"), Case.Text);
         TRun Run = Designer("check " + File("bad.form"));
         EXPECT_EQ(Run.ExitCode, 1) << Case.Text;
         EXPECT_EQ(Run.Output, "varn-designer: " + File("bad.form") + ": " + Case.Error + "\n");
+        Run = RunCommand(std::string(VARN_DEMO) + " " + File("bad.form"));
+        EXPECT_EQ(Run.ExitCode, 1) << Case.Text;
+        EXPECT_EQ(Run.Output, "varn-demo: " + File("bad.form") + ": " + Case.Error + "\n");
     }
     TRun Run = Designer("check " + File("missing.form"));
     EXPECT_EQ(Run.ExitCode, 1);
@@ -167,6 +191,88 @@ TEST_F(DesignerCommandTest, Usage_WrongCommandsExitWithTwo) {
         TRun Run = Designer(Arguments);
         EXPECT_EQ(Run.ExitCode, 2) << Arguments;
         EXPECT_EQ(Run.Output.rfind("usage: varn-designer", 0), 0u) << Arguments;
+    }
+}
+
+TEST_F(DesignerCommandTest, Check_ShippedFormPassesOnTheSampleDatabase) {
+    TRun Run = Designer("check " VARN_DEMO_FORM);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+    for (const char* Line : {"CustomerBrowser: TForm\n", "Customers: TTable\n",
+                             "  DatabaseName = DEMO\n", "  Active = True\n",
+                             "TitleSort: TDBGridTitleSort\n", "Filter: TDBFilterGrid\n"})
+        EXPECT_NE(Run.Output.find(Line), std::string::npos) << Line << "in:\n" << Run.Output;
+}
+
+TEST_F(DesignerCommandTest, Check_AliasesNameTheDatabases) {
+    const std::string Form = File("aliased.form");
+    WriteFile(Form,
+              "object F: TForm\n"
+              "  object Customers: TTable\n"
+              "    DatabaseName = 'Mine'\n"
+              "    TableName = 'customer'\n"
+              "    Active = True\n"
+              "  end\n"
+              "end\n");
+    struct TCase {
+        std::string Options;
+        int ExitCode;
+        const char* Expected;  // in the output
+    };
+    const TCase Cases[] = {
+        {"--alias Mine=" + Database.Path(), 0, "  DatabaseName = Mine\n"},
+        {"--alias MINE=" + File("none.db") + " --alias mine=" + Database.Path(), 0,
+         "  Active = True\n"},  // the last one given counts, letter case ignored
+        {"", 1, "varn-designer: "},
+        {"--alias Mine=" + File("none.db"), 1, "varn-designer: "},
+        {"--alias Mine", 2, "usage: varn-designer"},
+        {"--alias =x.db", 2, "usage: varn-designer"},
+        {"--alias Mine=", 2, "usage: varn-designer"},
+    };
+    for (const TCase& Case : Cases) {
+        TRun Run = Designer(Case.Options + " check " + Form);
+        EXPECT_EQ(Run.ExitCode, Case.ExitCode) << Case.Options << "\n" << Run.Output;
+        EXPECT_NE(Run.Output.find(Case.Expected), std::string::npos)
+            << Case.Options << "\n" << Run.Output;
+    }
+    // An alias of the options replaces the sample database's DEMO.
+    TRun Run = Designer("--alias DEMO=" + File("none.db") + " check " VARN_DEMO_FORM);
+    EXPECT_EQ(Run.ExitCode, 1) << Run.Output;
+    EXPECT_NE(Run.Output.find(File("none.db")), std::string::npos) << Run.Output;
+}
+
+TEST(CommandLines, HelpAndVersionGoToStandardOutputWithSuccess) {
+    struct TCase {
+        const char* Program;
+        const char* Arguments;
+        const char* Begins;
+    };
+    const TCase Cases[] = {
+        {VARN_DESIGNER, "--help", "usage: varn-designer"},
+        {VARN_DESIGNER, "--version", "varn-designer " VARN_VERSION "\n"},
+        {VARN_DESIGNER, "--package-dir /nowhere --help", "usage: varn-designer"},
+        {VARN_DEMO, "--help", "usage: varn-demo"},
+        {VARN_DEMO, "--version", "varn-demo " VARN_VERSION "\n"},
+    };
+    for (const TCase& Case : Cases) {
+        TRun Run = RunCommand(std::string(Case.Program) + " " + Case.Arguments, " 2>/dev/null");
+        EXPECT_EQ(Run.ExitCode, 0) << Case.Program << " " << Case.Arguments;
+        EXPECT_EQ(Run.Output.rfind(Case.Begins, 0), 0u) << Case.Arguments << ":\n" << Run.Output;
+    }
+    TRun Run = RunCommand(std::string(VARN_DEMO) + " --nonsense", " 2>&1 >/dev/null");
+    EXPECT_EQ(Run.ExitCode, 2);
+    EXPECT_EQ(Run.Output.rfind("usage: varn-demo", 0), 0u) << Run.Output;
+}
+
+TEST_F(DesignerCommandTest, Demo_NamesTheFormFileWhenItLacksTheBrowser) {
+    const std::pair<const char*, const char*> FormsAndErrors[] = {
+        {"object F: TForm\nend\n", "The form has no Customers"},
+        {"object S: TDataSource\nend\n", "it does not hold a form"},
+    };
+    for (const auto& [Text, Error] : FormsAndErrors) {
+        WriteFile(File("demo.form"), Text);
+        TRun Run = RunCommand(std::string(VARN_DEMO) + " " + File("demo.form"));
+        EXPECT_EQ(Run.ExitCode, 1) << Text;
+        EXPECT_EQ(Run.Output, "varn-demo: " + File("demo.form") + ": " + Error + "\n");
     }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# check-installed-designer.sh BUILD_DIR: installs BUILD_DIR into a temporary prefix and runs
-# the installed varn-designer, which must find the installed packages by itself.
+# check-installed-designer.sh BUILD_DIR SOURCE_DIR: installs BUILD_DIR into a temporary prefix
+# and runs the installed varn-designer, which must find the installed packages and the
+# installed sample database by itself.
 set -euo pipefail
-build=$1
+build=$1 source=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -20,4 +21,13 @@ values=$(env -u LD_LIBRARY_PATH "$prefix/bin/varn-designer" values TDBGridTitleS
   echo "installed varn-designer values: $values"
   exit 1
 }
-echo "installed varn-designer: palette and values pass"
+# The shipped form names the sample database as DEMO: the installed one, share/varn/demo.db.
+checked=$(env -u LD_LIBRARY_PATH "$prefix/bin/varn-designer" check "$source/examples/customers.form") || {
+  echo "installed varn-designer check of the shipped form failed: $checked"
+  exit 1
+}
+grep -q "^Customers: TTable" <<<"$checked" || {
+  echo "installed varn-designer check: $checked"
+  exit 1
+}
+echo "installed varn-designer: palette, values and check pass"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
+#include "platform/data/DBEngine.h"
 #include "platform/design/DesignHost.h"
 #include "platform/design/FormFiles.h"
 
@@ -13,11 +15,21 @@ namespace {
 using namespace platform;
 
 const char Usage[] =
-    "usage: varn-designer [--package-dir DIR]... COMMAND\n"
+    "usage: varn-designer [OPTION]... COMMAND\n"
+    "Commands:\n"
     "  palette                each palette page with its components\n"
     "  values CLASS PROPERTY  the value list of a property, through its editor\n"
     "  bitmap NAME FILE       writes the bitmap resource NAME of the packages to FILE\n"
-    "  check FORMFILE         reads a form in the designing state and shows what it holds\n";
+    "  check FORMFILE         reads a form in the designing state and shows what it holds\n"
+    "Options:\n"
+    "  --package-dir DIR      looks for the packages in DIR first (repeatable)\n"
+    "  --alias NAME=PATH      the database name NAME stands for the SQLite file PATH\n"
+    "                         (repeatable); DEMO is the sample database unless given\n"
+    "  --help                 this text\n"
+    "  --version              the version\n";
+
+// The alias the shipped forms use for the sample database.
+const char SampleAlias[] = "DEMO";
 
 String VersionText(const uint16_t (&Version)[4]) {
     return IntToStr(Version[0]) + "." + IntToStr(Version[1]) + "." + IntToStr(Version[2]) + "." +
@@ -66,12 +78,26 @@ void WriteBitmap(const TDesignHost& Host, const String& Name, const String& File
         throw Exception("Cannot write " + File);
 }
 
+// A property's value as its editor shows it, a colour by name where it has one, as form
+// files write it.
+String ShownValue(const TDesignHost& Host, TComponent* Component, const TPropertyInfo& Property) {
+    if (Property.Type.Name == "TColor") {
+        TPropertyValue Value = Property.Get(Component);
+        if (const auto* Number = std::get_if<int64_t>(&Value)) {
+            String Name = ColorName(static_cast<TColor>(*Number));
+            if (!Name.empty())
+                return Name;
+        }
+    }
+    return Host.GetPropertyValue({Component}, Property.Name);
+}
+
 void ShowComponent(const TDesignHost& Host, TComponent* Component) {
     const TClassInfo* Info = ClassInfoOf(Component);
     std::cout << Component->GetName() << ": " << Info->Name() << "\n";
     for (const TPropertyInfo* Property : Info->Properties())
-        std::cout << "  " << Property->Name << " = "
-                  << Host.GetPropertyValue({Component}, Property->Name) << "\n";
+        std::cout << "  " << Property->Name << " = " << ShownValue(Host, Component, *Property)
+                  << "\n";
 }
 
 void CheckForm(TDesignHost& Host, const String& File) {
@@ -106,20 +132,74 @@ bool IsCommand(const std::vector<String>& Command) {
            });
 }
 
-int Run(const std::vector<String>& Args) {
+// What the options before the command ask for.
+struct TOptions {
+    bool Help = false;
+    bool Version = false;
+    std::map<String, String> Aliases;  // the SQLite file of each name, by the name in upper case
+    std::vector<String> Command;
+};
+
+// Reads the options; false when they are not understood.
+bool ReadOptions(const std::vector<String>& Args, TOptions& Options) {
     size_t At = 0;
-    while (At + 1 < Args.size() && Args[At] == "--package-dir") {
-        AddPackageDirectory(Args[At + 1]);
-        At += 2;
+    for (; At < Args.size() && Args[At].rfind("--", 0) == 0; ++At) {
+        const String& Option = Args[At];
+        if (Option == "--help") {
+            Options.Help = true;
+        } else if (Option == "--version") {
+            Options.Version = true;
+        } else if (Option == "--package-dir" && At + 1 < Args.size()) {
+            AddPackageDirectory(Args[++At]);
+        } else if (Option == "--alias" && At + 1 < Args.size()) {
+            const String& Alias = Args[++At];
+            size_t Equals = Alias.find('=');
+            if (Equals == String::npos || Equals == 0 || Equals + 1 == Alias.size())
+                return false;
+            Options.Aliases[UpperCase(Alias.substr(0, Equals))] = Alias.substr(Equals + 1);
+        } else {
+            return false;
+        }
     }
-    std::vector<String> Command(Args.begin() + static_cast<long>(At), Args.end());
-    if (!IsCommand(Command)) {
+    Options.Command.assign(Args.begin() + static_cast<long>(At), Args.end());
+    return true;
+}
+
+// Registers the aliases of the options, and DEMO for the sample database of the runtime
+// package unless the options name it.
+void RegisterAliases(const TDesignHost& Host, const TOptions& Options) {
+    for (const auto& [Name, Path] : Options.Aliases)
+        RegisterAlias(Name, deSQLite, Path);
+    if (Options.Aliases.count(SampleAlias) != 0)
+        return;
+    for (TModule Module : Host.Packages())
+        if (auto* SamplePath = reinterpret_cast<const char* (*)()>(
+                FindPackageSymbol(Module, "VarnSampleDatabasePath"))) {
+            RegisterAlias(SampleAlias, deSQLite, SamplePath());
+            return;
+        }
+}
+
+int Run(const std::vector<String>& Args) {
+    TOptions Options;
+    bool Understood = ReadOptions(Args, Options);
+    if (Understood && Options.Help) {
+        std::cout << Usage;
+        return 0;
+    }
+    if (Understood && Options.Version) {
+        std::cout << "varn-designer " VARN_VERSION "\n";
+        return 0;
+    }
+    const std::vector<String>& Command = Options.Command;
+    if (!Understood || !IsCommand(Command)) {
         std::cerr << Usage;
         return 2;
     }
     TDesignHost Host;
     Host.InstallPackage("varnrt");
     Host.InstallPackage("varndt");
+    RegisterAliases(Host, Options);
     if (Command[0] == "palette")
         ShowPalette(Host);
     else if (Command[0] == "values")

@@ -35,28 +35,26 @@ struct TBmpLayout {
     std::vector<TColor> Palette;
 };
 
-constexpr size_t FileHeaderSize = 14;
-constexpr size_t MinInfoHeaderSize = 40;
-
 TColor ColorOfBgr(const unsigned char* Bgr) {
     return static_cast<TColor>(Bgr[2] | (Bgr[1] << 8) | (Bgr[0] << 16));
 }
 
 TBmpLayout ReadLayout(const TResource& Image) {
     TBmpLayout L;
-    if (ReadUnsigned(Image, 0, 2) != 0x4D42)  // "BM"
+    using namespace BmpFormat;
+    if (ReadUnsigned(Image, 0, 2) != Signature)
         InvalidBitmap();
-    L.PixelOffset = ReadUnsigned(Image, 10, 4);
-    size_t InfoSize = ReadUnsigned(Image, 14, 4);
-    auto Width = static_cast<int32_t>(ReadUnsigned(Image, 18, 4));
-    auto Height = static_cast<int32_t>(ReadUnsigned(Image, 22, 4));
-    uint32_t Planes = ReadUnsigned(Image, 26, 2);
-    L.BitsPerPixel = static_cast<int>(ReadUnsigned(Image, 28, 2));
-    uint32_t Compression = ReadUnsigned(Image, 30, 4);
-    uint32_t ColorsUsed = ReadUnsigned(Image, 46, 4);
+    L.PixelOffset = ReadUnsigned(Image, PixelOffsetAt, 4);
+    size_t InfoSize = ReadUnsigned(Image, InfoSizeAt, 4);
+    auto Width = static_cast<int32_t>(ReadUnsigned(Image, WidthAt, 4));
+    auto Height = static_cast<int32_t>(ReadUnsigned(Image, HeightAt, 4));
+    uint32_t Planes = ReadUnsigned(Image, PlanesAt, 2);
+    L.BitsPerPixel = static_cast<int>(ReadUnsigned(Image, BitsPerPixelAt, 2));
+    uint32_t Compression = ReadUnsigned(Image, CompressionAt, 4);
+    uint32_t ColorsUsed = ReadUnsigned(Image, ColorsUsedAt, 4);
     bool KnownDepth =
         L.BitsPerPixel == 1 || L.BitsPerPixel == 4 || L.BitsPerPixel == 8 || L.BitsPerPixel == 24;
-    if (InfoSize < MinInfoHeaderSize || Planes != 1 || !KnownDepth || Compression != 0 ||
+    if (InfoSize < InfoHeaderSize || Planes != 1 || !KnownDepth || Compression != 0 ||
         Width <= 0 || Height == 0 || Height == INT32_MIN || L.PixelOffset > Image.Size)
         InvalidBitmap();
     L.Width = Width;
@@ -68,14 +66,14 @@ TBmpLayout ReadLayout(const TResource& Image) {
         uint32_t MaxColors = 1u << L.BitsPerPixel;
         uint32_t Colors = ColorsUsed == 0 ? MaxColors : ColorsUsed;
         size_t PaletteOffset = FileHeaderSize + InfoSize;
-        if (Colors > MaxColors || PaletteOffset + 4 * size_t{Colors} > L.PixelOffset)
+        if (Colors > MaxColors || PaletteOffset + PaletteEntrySize * Colors > L.PixelOffset)
             InvalidBitmap();
         for (uint32_t I = 0; I < Colors; ++I)
-            L.Palette.push_back(ColorOfBgr(Image.Data + PaletteOffset + 4 * size_t{I}));
+            L.Palette.push_back(ColorOfBgr(Image.Data + PaletteOffset + PaletteEntrySize * I));
     }
 
     // Rows are padded to whole 32-bit words, and all of them must be there.
-    L.RowSize = (static_cast<size_t>(L.Width) * static_cast<size_t>(L.BitsPerPixel) + 31) / 32 * 4;
+    L.RowSize = RowSize(static_cast<size_t>(L.Width), static_cast<size_t>(L.BitsPerPixel));
     if (L.RowSize > Image.Size - L.PixelOffset ||
         static_cast<size_t>(L.Height) > (Image.Size - L.PixelOffset) / L.RowSize)
         InvalidBitmap();
@@ -94,6 +92,39 @@ TColor PixelOf(const TBmpLayout& L, const unsigned char* Row, int X) {
 }
 
 }  // namespace
+
+String ColorName(TColor Color) {
+    static const std::pair<TColor, const char*> Names[] = {
+        {clBlack, "clBlack"},
+        {clMaroon, "clMaroon"},
+        {clGreen, "clGreen"},
+        {clOlive, "clOlive"},
+        {clNavy, "clNavy"},
+        {clPurple, "clPurple"},
+        {clTeal, "clTeal"},
+        {clGray, "clGray"},
+        {clSilver, "clSilver"},
+        {clRed, "clRed"},
+        {clLime, "clLime"},
+        {clYellow, "clYellow"},
+        {clBlue, "clBlue"},
+        {clFuchsia, "clFuchsia"},
+        {clAqua, "clAqua"},
+        {clWhite, "clWhite"},
+        {clNone, "clNone"},
+        {clWindow, "clWindow"},
+        {clWindowText, "clWindowText"},
+        {clHighlight, "clHighlight"},
+        {clHighlightText, "clHighlightText"},
+        {clBtnFace, "clBtnFace"},
+        {clBtnText, "clBtnText"},
+        {cl3DLight, "cl3DLight"},
+    };
+    for (const auto& [Value, Name] : Names)
+        if (Value == Color)
+            return Name;
+    return "";
+}
 
 void TFont::Changed() {
     if (OnChange)

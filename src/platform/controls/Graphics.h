@@ -38,6 +38,9 @@ constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 constexpr TColor clBtnText = static_cast<TColor>(0x80000012);
 constexpr TColor cl3DLight = static_cast<TColor>(0x80000016);
 
+// The name of Color as form files write it ("clBtnFace"), or empty when it has none.
+String ColorName(TColor Color);
+
 // A picture that cannot be read: not an image of a format and kind the loader knows.
 class EInvalidGraphic : public Exception {
   public:

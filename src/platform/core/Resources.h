@@ -50,4 +50,32 @@ class TResourceRegistrar {
     String FName;
 };
 
+// The layout of a BMP file image, the form bitmap resources take: a file header, an info
+// header, a palette of blue-green-red-zero entries for up to 8 bits per pixel, then the pixel
+// rows, each padded to whole 32-bit words. Offsets count from the image's first byte; every
+// number is little-endian. The bitmap reader and the build's bitmap tool both use these.
+namespace BmpFormat {
+constexpr uint16_t Signature = 0x4D42;  // "BM"
+constexpr size_t FileHeaderSize = 14;
+constexpr size_t InfoHeaderSize = 40;  // the smallest info header read, the one written
+constexpr size_t PaletteEntrySize = 4;
+// File header fields.
+constexpr size_t FileSizeAt = 2;
+constexpr size_t PixelOffsetAt = 10;
+// Info header fields.
+constexpr size_t InfoSizeAt = 14;
+constexpr size_t WidthAt = 18;
+constexpr size_t HeightAt = 22;  // positive: rows bottom-up; negative: top-down
+constexpr size_t PlanesAt = 26;
+constexpr size_t BitsPerPixelAt = 28;
+constexpr size_t CompressionAt = 30;
+constexpr size_t ImageSizeAt = 34;
+constexpr size_t ColorsUsedAt = 46;
+
+// The bytes of one pixel row of Width pixels at BitsPerPixel, padding included.
+constexpr size_t RowSize(size_t Width, size_t BitsPerPixel) {
+    return (Width * BitsPerPixel + 31) / 32 * 4;
+}
+}  // namespace BmpFormat
+
 }  // namespace platform

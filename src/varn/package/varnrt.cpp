@@ -1,8 +1,6 @@
-// The package unit of libvarnrt.so: the unit table and the package entry points, the exported
-// Register procedures of the component units, and the package's own resources (its palette
-// bitmaps and icon are made from the pictures beside this file).
-#include <bit>
-
+// The package unit of libvarnrt.so: the unit table and the package frame (entry points and
+// the package's own resources; its palette bitmaps and icon are made from the pictures beside
+// this file), and the exported Register procedures of the component units.
 #include "platform/core/Packages.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
@@ -25,10 +23,6 @@ const platform::TPackageUnit Units[] = {
     {"DBFilterGrid", &DBFilterGrid::Initialization, &DBFilterGrid::Finalization},
     {"varnrt", &varnrt::Initialization, &varnrt::Finalization},
 };
-
-const platform::TPackageStartup Startup(Units);
-
-// ---- Resources ----
 
 const char PackageInfo[] =
     R"(# varnrt: the components and their shared unit, for the designer and for applications.
@@ -53,10 +47,6 @@ unit Richedit weak
 unit Winspool weak
 )";
 
-// UTF-16 little-endian, the terminating zero included.
-static_assert(std::endian::native == std::endian::little);
-const char16_t Description[] = u"Varn - Database Components";
-
 const char VersionInfo[] = R"(FileVersion 1.0.0.2
 ProductVersion 1.0.0.0
 Translation 1033 1252
@@ -66,36 +56,18 @@ OriginalFilename libvarnrt.so
 ProductName Varn
 )";
 
-// The tool chain's package options: the 32-bit value 0x30, little-endian.
-const unsigned char PackageOptions[] = {0x30, 0x00, 0x00, 0x00};
-
-template <typename T, size_t N>
-const unsigned char* Bytes(const T (&Data)[N]) {
-    return reinterpret_cast<const unsigned char*>(Data);
-}
-
-const platform::TResourceRegistrar PackageInfoResource("PACKAGEINFO", Bytes(PackageInfo),
-                                                       sizeof PackageInfo - 1);
-const platform::TResourceRegistrar DescriptionResource("DESCRIPTION", Bytes(Description),
-                                                       sizeof Description);
-const platform::TResourceRegistrar VersionInfoResource("VERSIONINFO", Bytes(VersionInfo),
-                                                       sizeof VersionInfo - 1);
-const platform::TResourceRegistrar PackageOptionsResource("PACKAGEOPTIONS", Bytes(PackageOptions),
-                                                          sizeof PackageOptions);
+const platform::TPackageFrame Frame(Units, {.Info = PackageInfo,
+                                            .Description = u"Varn - Database Components",
+                                            .Version = VersionInfo,
+                                            .Options = platform::StandardPackageOptions});
 
 }  // namespace
 
-// ---- Exports ----
+PLATFORM_PACKAGE_ENTRY_POINTS(Units)
+
+// ---- The component units' Register procedures ----
 
 extern "C" {
-
-void Initialize() {
-    platform::InitializeUnits(Units);
-}
-
-void Finalize() {
-    platform::FinalizeUnits(Units);
-}
 
 void DBLocateEdit_Register() {
     varn::DBLocateEdit::Register();

@@ -16,8 +16,6 @@ const platform::TPackageUnit Units[] = {
      [] { PackageCounter.Finalize([] { TestUnitEvent("final testpkg_base"); }); }},
 };
 
-const platform::TPackageStartup Startup(Units);
-
 const char Info[] = R"(flags never-build run-only
 requires VCL35
 unit BaseShared
@@ -25,7 +23,7 @@ unit BaseUnit
 unit testpkg_base package
 unit Sysinit startup
 )";
-const testpkg::TPackageInfoResource InfoResource(Info);
+const platform::TPackageFrame Frame(Units, {.Info = Info});
 
 }  // namespace
 
@@ -37,10 +35,4 @@ extern "C" void BaseSharedFinalization() {
     SharedCounter.Finalize([] { TestUnitEvent("final BaseShared"); });
 }
 
-extern "C" void Initialize() {
-    platform::InitializeUnits(Units);
-}
-
-extern "C" void Finalize() {
-    platform::FinalizeUnits(Units);
-}
+PLATFORM_PACKAGE_ENTRY_POINTS(Units)

@@ -17,21 +17,13 @@ const platform::TPackageUnit Units[] = {
      [] { FailingCounter.Finalize([] { TestUnitEvent("final FailingUnit"); }); }},
 };
 
-const platform::TPackageStartup Startup(Units);
-
 const char Info[] = R"(requires testpkg_base
 unit FailingFirst
 unit FailingUnit
 unit testpkg_failing package
 )";
-const testpkg::TPackageInfoResource InfoResource(Info);
+const platform::TPackageFrame Frame(Units, {.Info = Info});
 
 }  // namespace
 
-extern "C" void Initialize() {
-    platform::InitializeUnits(Units);
-}
-
-extern "C" void Finalize() {
-    platform::FinalizeUnits(Units);
-}
+PLATFORM_PACKAGE_ENTRY_POINTS(Units)

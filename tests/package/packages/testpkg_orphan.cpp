@@ -10,21 +10,13 @@ const platform::TPackageUnit Units[] = {
      [] { UnitCounter.Finalize([] { TestUnitEvent("final OrphanUnit"); }); }},
 };
 
-const platform::TPackageStartup Startup(Units);
-
 const char Info[] = R"(requires testpkg_base
 requires testpkg_nowhere
 unit OrphanUnit
 unit testpkg_orphan package
 )";
-const testpkg::TPackageInfoResource InfoResource(Info);
+const platform::TPackageFrame Frame(Units, {.Info = Info});
 
 }  // namespace
 
-extern "C" void Initialize() {
-    platform::InitializeUnits(Units);
-}
-
-extern "C" void Finalize() {
-    platform::FinalizeUnits(Units);
-}
+PLATFORM_PACKAGE_ENTRY_POINTS(Units)

@@ -14,22 +14,14 @@ const platform::TPackageUnit Units[] = {
      [] { PackageCounter.Finalize([] { TestUnitEvent("final testpkg_top"); }); }},
 };
 
-const platform::TPackageStartup Startup(Units);
-
 const char Info[] = R"(flags never-build design-only
 requires VCL35
 requires testpkg_base
 unit TopUnit
 unit testpkg_top package
 )";
-const testpkg::TPackageInfoResource InfoResource(Info);
+const platform::TPackageFrame Frame(Units, {.Info = Info});
 
 }  // namespace
 
-extern "C" void Initialize() {
-    platform::InitializeUnits(Units);
-}
-
-extern "C" void Finalize() {
-    platform::FinalizeUnits(Units);
-}
+PLATFORM_PACKAGE_ENTRY_POINTS(Units)
