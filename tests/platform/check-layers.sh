@@ -3,7 +3,7 @@
 # layer or of the layers below it, and nothing of the components.
 set -euo pipefail
 platform=$1/platform
-layers=(core data controls design)
+layers=(core data controls design window)
 status=0
 for i in "${!layers[@]}"; do
   allowed="${layers[*]:0:$((i + 1))}"

@@ -1,0 +1,112 @@
+// Starting Qt's GUI application safely, and its event loop.
+#include "platform/window/Application.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+String Env(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value == nullptr ? String() : String(Value);
+}
+
+bool PlatformPluginExists(const String& Name) {
+    String Folder = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/";
+    return std::filesystem::exists(Folder + "libq" + Name + ".so");
+}
+
+// True when the local X display ":N" (or ":N.S") accepts connections. Qt stops the whole
+// program when it cannot reach its display, so this is asked first.
+bool LocalXDisplayAnswers(const String& Display) {
+    if (Display.empty() || Display[0] != ':')
+        return true;  // a remote display: left to Qt
+    String Number = Display.substr(1, Display.find('.') == String::npos
+                                          ? String::npos
+                                          : Display.find('.') - 1);
+    String Path = "/tmp/.X11-unix/X" + Number;
+    int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (Socket < 0)
+        return false;
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::strncpy(Address.sun_path, Path.c_str(), sizeof(Address.sun_path) - 1);
+    bool Answers = ::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) == 0;
+    ::close(Socket);
+    return Answers;
+}
+
+// The platform Qt will use; fails with EWindowError when it cannot start.
+void CheckPlatform() {
+    String Named = Env("QT_QPA_PLATFORM");
+    String Platform = Named.substr(0, Named.find(':'));
+    if (Platform.empty()) {
+        if (!Env("WAYLAND_DISPLAY").empty() && PlatformPluginExists("wayland"))
+            return;
+        if (Env("DISPLAY").empty())
+            throw EWindowError(
+                "No display: DISPLAY is not set. Set it to show windows, or set "
+                "QT_QPA_PLATFORM=offscreen to draw without a display");
+        Platform = "xcb";
+    }
+    if (!PlatformPluginExists(Platform))
+        throw EWindowError("The Qt platform plugin '" + Platform + "' is not installed (" +
+                           QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() +
+                           "/platforms)");
+    if (Platform == "xcb" && !LocalXDisplayAnswers(Env("DISPLAY")))
+        throw EWindowError("The display " + Env("DISPLAY") + " does not answer");
+}
+
+int QtArgc = 1;
+char QtProgramName[] = "varn";
+char* QtArgv[] = {QtProgramName, nullptr};
+
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+    // The forms and their windows go before the Qt application they live in.
+    Destroying();
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+}
+
+void TApplication::Initialize() {
+    if (FQtApp != nullptr)
+        return;
+    if (QGuiApplication::instance() != nullptr)
+        throw EWindowError("Another Qt application is already running");
+    CheckPlatform();
+    FQtApp = std::make_unique<QGuiApplication>(QtArgc, QtArgv);
+}
+
+void TApplication::ProcessMessages() {
+    if (FQtApp != nullptr)
+        QCoreApplication::processEvents();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    if (FQtApp != nullptr)
+        QCoreApplication::quit();
+}
+
+TApplication* Application() {
+    // Lives until the process ends: Qt's own globals are gone by the time static objects
+    // are destroyed, and the Qt application must not outlive them.
+    static TApplication* Instance = new TApplication(nullptr);
+    return Instance;
+}
+
+}  // namespace platform
