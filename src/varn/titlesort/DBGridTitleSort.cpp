@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/Input.h"
 #include "platform/design/DesignIntf.h"
 
 using namespace platform;
