@@ -176,6 +176,9 @@ class TCustomDBGrid : public TCustomGrid {
     bool IsDestroying() const { return GetComponentState().Contains(csDestroying); }
 
     std::unique_ptr<TGridDataLink> FDataLink;
+    // The data source given, watched for its removal (the link may have let go of it
+    // before the removal notice arrives).
+    TComponentRef<TDataSource> FWatchedDataSource{this};
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TDBGridColumns> FColumns;
     std::vector<std::vector<String>> FRecordTexts;  // [visible row][data column]

@@ -149,8 +149,7 @@ void TDBGridTitleSort::RegisterGrid(TDBGrid* DBGrid) {
     if (DBGrid == nullptr)
         throw Exception("TDBGridTitleSort.RegisterGrid() DBGrid is nil.");
     if (FindOldTitleState(DBGrid) < 0) {
-        auto State = std::make_unique<TOldDBGridTitleState>();
-        State->SetGrid(DBGrid);
+        auto State = std::make_unique<TOldDBGridTitleState>(this, DBGrid);
         InstallOldTitleState(std::move(State));
         AddDataLinkForGrid(DBGrid);
     }
@@ -201,7 +200,6 @@ void TDBGridTitleSort::RemoveOldTitleState(TCustomDBGrid* DBGrid) {
     int Index = FindOldTitleState(DBGrid);
     if (Index < 0)
         return;
-    RemoveFreeNotification(DBGrid);
     OldTitleStates.erase(OldTitleStates.begin() + Index);
     PackDataLinks();
 }

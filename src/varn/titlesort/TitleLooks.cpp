@@ -17,17 +17,20 @@ constexpr int MaxListColumns = 256;
 
 // ---- TOldDBGridTitleState ----
 
+TOldDBGridTitleState::TOldDBGridTitleState(TComponent* Watcher, TDBGrid* Grid) : FGrid(Watcher) {
+    FGrid = Grid;
+}
+
 TOldDBGridTitleState::~TOldDBGridTitleState() {
     ClearColumnStates();
 }
 
-void TOldDBGridTitleState::SetGrid(TDBGrid* Value) {
-    FGrid = Value;
-    FGridComponent = Value;
+TDBGrid* TOldDBGridTitleState::GetGrid() const {
+    return static_cast<TDBGrid*>(FGrid.Get());
 }
 
 bool TOldDBGridTitleState::IsStateOf(const TComponent* Component) const {
-    return Component != nullptr && Component == FGridComponent;
+    return Component != nullptr && Component == FGrid.Get();
 }
 
 void TOldDBGridTitleState::ClearColumnStates() {
@@ -91,13 +94,12 @@ void TDBGridTitleSort::HighlightTitles(const std::vector<TColumn*>& Columns, int
     if (Grid == nullptr)
         return;
     // 2. Each title in sort order, its look saved before it is changed.
-    auto State = std::make_unique<TOldDBGridTitleState>();
+    auto State = std::make_unique<TOldDBGridTitleState>(this, Grid);
     bool MaskApplies = !FClickedTitleMask.empty() && Grid->GetColumns()->GetState() == csCustomized;
     if (MarksTitles(MaskApplies))
         for (int I = 0; I < N; ++I)
             MarkTitle(*State, Columns[static_cast<size_t>(I)], MaskApplies, N > 1 ? I : -1);
     // 4. The new state takes the place of the grid's old one, which is not put back.
-    State->SetGrid(Grid);
     InstallOldTitleState(std::move(State));
     AddDataLinkForGrid(Grid);
 }
@@ -169,8 +171,6 @@ void TDBGridTitleSort::InstallOldTitleState(std::unique_ptr<TOldDBGridTitleState
         OldTitleStates[static_cast<size_t>(Index)] = std::move(State);
         return;
     }
-    // A registered grid is forgotten when it is destroyed, whoever owns it.
-    FreeNotification(State->GetGrid());
     OldTitleStates.push_back(std::move(State));
 }
 
