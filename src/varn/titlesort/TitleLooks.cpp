@@ -3,6 +3,7 @@
 #include "varn/titlesort/DBGridTitleSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace platform;
@@ -49,10 +50,12 @@ int TDBGridTitleSort::FindOldTitleState(const TCustomDBGrid* DBGrid) const {
 String TDBGridTitleSort::ParseTitleMask(const String& Mask, const String& Title, int Index) {
     Assert(!Mask.empty(), "TDBGridTitleSort.ParseTitleMask() Mask is empty.");
     // The "%s" forms stay empty when one column is sorted; the "%i" forms count it first.
+    // Counted from 1 in a wider type: the largest Index has a successor too.
+    const int64_t From0 = std::max(Index, 0);
     const String Position0 = Index >= 0 ? IntToStr(Index) : "";
-    const String Position1 = Index >= 0 ? IntToStr(Index + 1) : "";
-    const String Number0 = IntToStr(std::max(Index, 0));
-    const String Number1 = IntToStr(std::max(Index, 0) + 1);
+    const String Position1 = Index >= 0 ? IntToStr(From0 + 1) : "";
+    const String Number0 = IntToStr(From0);
+    const String Number1 = IntToStr(From0 + 1);
     const String Percent = "%";
     // Tried in this order at each "%"; the first that matches is replaced.
     const std::pair<const char*, const String*> Tokens[] = {
