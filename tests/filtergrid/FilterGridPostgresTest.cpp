@@ -51,7 +51,9 @@ class FilterGridPostgresTest : public ::testing::Test, public testing_support::T
     // Opens the value list of the first row, whose field cell holds FieldCell.
     std::vector<std::string> ValueList(const std::string& FieldCell) {
         Grid->SetCells(1, 1, FieldCell);
-        auto MoveToCell = [&](int Col, int Row) { MoveTo(CentreOf(*Grid, Grid->CellRect(Col, Row))); };
+        auto MoveToCell = [&](int Col, int Row) {
+            MoveTo(CentreOf(*Grid, Grid->CellRect(Col, Row)));
+        };
         MoveToCell(3, 0);  // the title row hides the editor, and with it its list
         MoveToCell(3, 1);
         Input.OpenList(*Editor());

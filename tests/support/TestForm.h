@@ -21,7 +21,9 @@ struct TestForm {
         return Control.ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
     }
     void MoveTo(platform::TPoint P) { Input.MouseMove(P.X, P.Y); }
-    void ClickAt(platform::TPoint P, platform::TShiftState Shift = {}) { Input.Click(P.X, P.Y, Shift); }
+    void ClickAt(platform::TPoint P, platform::TShiftState Shift = {}) {
+        Input.Click(P.X, P.Y, Shift);
+    }
 
     platform::TForm* Form = new platform::TForm(nullptr);
     std::unique_ptr<platform::TForm> FormOwner{Form};

@@ -31,7 +31,6 @@ int16_t GetKeyState(int VirtualKey) {
     }
 }
 
-
 void TInput::Deliver(TShiftState Shift, const std::function<void()>& Event) {
     CurrentShift = Shift;
     Event();
@@ -47,8 +46,8 @@ void TInput::KeyDown(Word Key, TShiftState Shift) {
         Target->KeyDown(Key, Shift);
         // The handler may have destroyed Target: the form forgets a control that goes, so
         // asking the form comes before touching Target again.
-        bool StillThere = Target == &FForm ||
-                          (FForm.FActiveControl == Target && GetParentForm(Target) == &FForm);
+        bool StillThere =
+            Target == &FForm || (FForm.FActiveControl == Target && GetParentForm(Target) == &FForm);
         if (Key != 0 && StillThere)
             Target->DefaultKeyDown(Key, Shift);
     });

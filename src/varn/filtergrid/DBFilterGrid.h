@@ -263,7 +263,8 @@ class TDBFilterGrid : public platform::TStringGrid {
     bool FIgnoreMouseMove = false;
     platform::TComponentRef<platform::TQuery> FValueQuery{this};  // none in the form designer
     std::unique_ptr<platform::TBitmap> FDeleteGlyph;
-    platform::TComponentRef<TDBFilterGridSpeedButton> FDeleteButton{this};  // none in the form designer
+    // none in the form designer
+    platform::TComponentRef<TDBFilterGridSpeedButton> FDeleteButton{this};
     TFilterColumnNames FColumnNames;
     TFilterOperatorNames FOperatorNames;
     TFilterBoolNames FBoolNames;
