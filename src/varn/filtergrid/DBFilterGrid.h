@@ -256,8 +256,9 @@ class TDBFilterGrid : public platform::TStringGrid {
 
     std::unique_ptr<platform::TFieldDataLink> FDataLink;
     // The data source given, watched for its removal (the link may have let go of it
-    // before the removal notice arrives).
-    platform::TComponentRef<platform::TDataSource> FWatchedDataSource{this};
+    // before the removal notice arrives). Held as a component: it is only compared, also
+    // while the data source is being destroyed and is no longer a TDataSource.
+    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
     platform::TComponentRef<TDBFilterGridComboBox> FEditor{this};  // none in the form designer
     bool FGridWasFocused = false;
     bool FIgnoreMouseMove = false;
