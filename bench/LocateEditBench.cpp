@@ -10,7 +10,7 @@
 
 #include "BareEngine.h"
 #include "BenchSupport.h"
-#include "platform/controls/Controls.h"
+#include "platform/controls/Input.h"
 #include "platform/data/DBTables.h"
 #include "varn/locateedit/DBLocateEdit.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/data/DBEngine.h"
 #include "platform/controls/DBGrids.h"
+#include "platform/controls/Input.h"
 #include "platform/design/FormFiles.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"

@@ -9,6 +9,7 @@
 #include "platform/data/DBTables.h"
 #include "support/ComboItems.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/locateedit/DBLocateEdit.h"
 
@@ -26,10 +27,9 @@ const char* Schema =
     "INSERT INTO customer VALUES (1, 'Adams'), (2, 'Baker');"
     "INSERT INTO orders VALUES (10, 2, 'UPS'), (11, 1, 'FedEx');";
 
-class FieldComboBoxTest : public ::testing::Test {
+class FieldComboBoxTest : public ::testing::Test, public testing_support::TestForm {
   protected:
-    FieldComboBoxTest() : Db(Schema) {
-        Form->SetBounds(0, 0, 400, 300);
+    FieldComboBoxTest() : TestForm(400, 300), Db(Schema) {
         Customers = MakeTable("customer");
         Orders = MakeTable("orders");
         // A lookup field and a calculated field after the data fields.
@@ -81,9 +81,6 @@ class FieldComboBoxTest : public ::testing::Test {
     }
 
     TempDatabase Db;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Customers = nullptr;
     TTable* Orders = nullptr;
     TDataSource* OrderSource = nullptr;

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Controls.h"
 #include "platform/data/DBTables.h"
+#include "support/ComboItems.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 
 namespace filtergrid_test {
@@ -33,10 +34,10 @@ inline const char* PeopleSchema =
     " (4, 'smith', 'Oslo', 'Ian', 75, '1990-11-30', NULL, NULL, NULL),"
     " (5, 'Cole', 'rome', 'Eve', NULL, '2001-01-01', NULL, NULL, NULL);";
 
-class FilterGridFixture : public ::testing::Test {
+class FilterGridFixture : public ::testing::Test, public testing_support::TestForm {
   protected:
-    explicit FilterGridFixture(const std::string& Schema = PeopleSchema) : Db(Schema) {
-        Form->SetBounds(0, 0, 800, 600);
+    explicit FilterGridFixture(const std::string& Schema = PeopleSchema)
+        : TestForm(800, 600), Db(Schema) {
         Table = MakeTable("people");
         Source = new TDataSource(Form);
         Source->SetDataSet(Table);
@@ -94,47 +95,24 @@ class FilterGridFixture : public ::testing::Test {
     TQuery* ValueQuery() const { return Owned<TQuery>(); }
 
     // The centre of a grid cell in form coordinates.
-    TPoint CellCentre(int Col, int Row) const {
-        TRect R = Grid->CellRect(Col, Row);
-        return Grid->ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-    }
+    TPoint CellCentre(int Col, int Row) const { return CentreOf(*Grid, Grid->CellRect(Col, Row)); }
     // A condition cell: column k of data row r (both from 0).
     TPoint ConditionCell(int K, int R) const {
         return CellCentre(Grid->GetFixedCols() + K, Grid->GetFixedRows() + R);
     }
-    void MoveTo(TPoint P) { Input.MouseMove(P.X, P.Y); }
-    void ClickAt(TPoint P) { Input.Click(P.X, P.Y); }
     // Clicking a title cell gives the grid the focus.
     void FocusGridByClick() { ClickAt(CellCentre(Grid->GetFixedCols(), 0)); }
     // The editor's cell: the one its top-left corner lies in.
     TGridCoord EditorCell() const { return Grid->CurrentComboCell(); }
-    std::vector<std::string> Items() const {
-        std::vector<std::string> Result;
-        for (int I = 0; I < Editor()->GetItems()->Count(); ++I)
-            Result.push_back(Editor()->GetItems()->Get(I));
-        return Result;
-    }
+    std::vector<std::string> Items() const { return testing_support::ItemsOf(*Editor()); }
 
     testing_support::TempDatabase Db;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Table = nullptr;
     TDataSource* Source = nullptr;
     TDBFilterGrid* Grid = nullptr;
 };
 
-// The message of the platform::Exception that Action throws; fails the test when none is.
-template <typename TAction>
-std::string ErrorOf(TAction Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    ADD_FAILURE() << "no exception was thrown";
-    return "";
-}
+using testing_support::ErrorOf;
 
 // What Action gives, or "error: " and the message of the platform::Exception it throws.
 template <typename TAction>

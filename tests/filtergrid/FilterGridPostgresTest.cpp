@@ -4,15 +4,19 @@
 #include <memory>
 
 #include "FilterGridFixture.h"
+#include "support/ComboItems.h"
 #include "support/TestDatabase.h"
+#include "support/TestForm.h"
 
 using namespace filtergrid_test;
 
 namespace {
 
 // Each test works in a database of its own on the server, reached through an alias.
-class FilterGridPostgresTest : public ::testing::Test {
+class FilterGridPostgresTest : public ::testing::Test, public testing_support::TestForm {
   protected:
+    FilterGridPostgresTest() : TestForm(800, 600) {}
+
     void SetUp() override {
         Db = std::make_unique<testing_support::TPostgresTestDatabase>(
             "CREATE TABLE towns (id integer PRIMARY KEY, city varchar(30), amount integer);"
@@ -21,7 +25,6 @@ class FilterGridPostgresTest : public ::testing::Test {
             "CREATE TABLE \"Places\" (\"Id\" integer PRIMARY KEY, \"Town Name\" varchar(30));"
             "INSERT INTO \"Places\" VALUES (1, 'Lyon'), (2, 'Bern'), (3, 'Lyon')");
         Alias = Db->DatabaseName();
-        Form->SetBounds(0, 0, 800, 600);
         Grid = new TDBFilterGrid(Form);
         Grid->SetParent(Form);
         Grid->SetBounds(10, 10, Grid->GetWidth(), 200);
@@ -49,24 +52,16 @@ class FilterGridPostgresTest : public ::testing::Test {
     std::vector<std::string> ValueList(const std::string& FieldCell) {
         Grid->SetCells(1, 1, FieldCell);
         auto MoveToCell = [&](int Col, int Row) {
-            TRect R = Grid->CellRect(Col, Row);
-            TPoint P = Grid->ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-            Input.MouseMove(P.X, P.Y);
+            MoveTo(CentreOf(*Grid, Grid->CellRect(Col, Row)));
         };
         MoveToCell(3, 0);  // the title row hides the editor, and with it its list
         MoveToCell(3, 1);
         Input.OpenList(*Editor());
-        std::vector<std::string> Items;
-        for (int I = 0; I < Editor()->GetItems()->Count(); ++I)
-            Items.push_back(Editor()->GetItems()->Get(I));
-        return Items;
+        return testing_support::ItemsOf(*Editor());
     }
 
     std::unique_ptr<testing_support::TPostgresTestDatabase> Db;
     std::string Alias;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TDBFilterGrid* Grid = nullptr;
     TDataSource* Source = nullptr;
 };

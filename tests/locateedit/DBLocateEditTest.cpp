@@ -8,6 +8,7 @@
 
 #include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/locateedit/DBLocateEdit.h"
 
 using namespace platform;
@@ -27,10 +28,9 @@ const char* Schema =
     "INSERT INTO orders VALUES (10, 1, 'UPS'), (11, 1, 'FedEx'), (12, 2, 'Fenwick'),"
     " (13, 2, 'DHL'), (14, 1, 'Emery');";
 
-class LocateEditTest : public ::testing::Test {
+class LocateEditTest : public ::testing::Test, public testing_support::TestForm {
   protected:
-    LocateEditTest() : Db(Schema) {
-        Form->SetBounds(0, 0, 400, 300);
+    LocateEditTest() : TestForm(400, 300), Db(Schema) {
         Customers = MakeTable("customer");
         CustomerSource = new TDataSource(Form);
         CustomerSource->SetDataSet(Customers);
@@ -63,9 +63,6 @@ class LocateEditTest : public ::testing::Test {
     String CurrentName() const { return Customers->FieldByName("Name")->GetAsString(); }
 
     TempDatabase Db;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Customers = nullptr;
     TDataSource* CustomerSource = nullptr;
     TDBLocateEdit* Edit = nullptr;

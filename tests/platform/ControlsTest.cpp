@@ -4,17 +4,13 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/TestForm.h"
 
 using namespace platform;
 
 namespace {
 
-struct FormFixture : ::testing::Test {
-    FormFixture() { Form->SetBounds(0, 0, 640, 480); }
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
-};
+struct FormFixture : ::testing::Test, testing_support::TestForm {};
 
 // An edit that records what reaches it and in which order.
 class TRecordingEdit : public TEdit {

@@ -8,6 +8,7 @@
 #include "platform/controls/DBGrids.h"
 #include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 
 using namespace platform;
 using testing_support::TempDatabase;
@@ -38,17 +39,16 @@ class TCountingLink : public TDataLink {
     void LayoutChanged() override { ++Notices; }
 };
 
-class DBGridTest : public ::testing::Test {
+class DBGridTest : public ::testing::Test, public testing_support::TestForm {
   protected:
-    DBGridTest() : Db(Schema) {
-        Form->SetBounds(0, 0, 800, 600);
-        Table = new TTable(Form.get());
+    DBGridTest() : TestForm(800, 600), Db(Schema) {
+        Table = new TTable(Form);
         Table->SetDatabaseName(Db.Path());
         Table->SetTableName("people");
-        Source = new TDataSource(Form.get());
+        Source = new TDataSource(Form);
         Source->SetDataSet(Table);
-        Grid = new TDBGrid(Form.get());
-        Grid->SetParent(Form.get());
+        Grid = new TDBGrid(Form);
+        Grid->SetParent(Form);
         Grid->SetBounds(10, 10, 600, FourRecordsHigh);
         Grid->SetDataSource(Source);
     }
@@ -62,13 +62,10 @@ class DBGridTest : public ::testing::Test {
     }
 
     TPoint CellCentre(int ACol, int ARow) const {
-        TRect R = Grid->CellRect(ACol, ARow);
-        return Grid->ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        return CentreOf(*Grid, Grid->CellRect(ACol, ARow));
     }
 
     TempDatabase Db;
-    std::unique_ptr<TForm> Form{new TForm(nullptr)};
-    TInput Input{*Form};
     TTable* Table;
     TDataSource* Source;
     TDBGrid* Grid;
@@ -279,7 +276,7 @@ TEST_F(DBGridTest, Cells_ShowAWindowOfRecordsThatFollowsTheDataset) {
 
     Table->Close();
     EXPECT_EQ(Grid->VisibleRecordCount(), 0);
-    auto* Empty = new TQuery(Form.get());
+    auto* Empty = new TQuery(Form);
     Empty->SetDatabaseName(Db.Path());
     Empty->GetSQL()->SetText("SELECT * FROM people WHERE Id > 100");
     Source->SetDataSet(Empty);
@@ -290,7 +287,7 @@ TEST_F(DBGridTest, Cells_ShowAWindowOfRecordsThatFollowsTheDataset) {
 
 TEST_F(DBGridTest, UserMovesTheDatasetWithClicksAndKeys) {
     Table->Open();
-    Input.Click(CellCentre(2, 3).X, CellCentre(2, 3).Y);
+    ClickAt(CellCentre(2, 3));
     EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "3");
     EXPECT_EQ(Grid->GetRow(), 3);
     EXPECT_EQ(Grid->GetCol(), 2);
@@ -329,10 +326,10 @@ TEST_F(DBGridTest, TitleClick_FiresForAPressAndReleaseOnOneTitle) {
     };
     TPoint Name = CellCentre(2, 0);
     TPoint Born = CellCentre(3, 0);
-    Input.Click(Name.X, Name.Y);
+    ClickAt(Name);
     EXPECT_EQ(Clicked, std::vector<String>{"Name"});
     EXPECT_FALSE(CtrlHeld);
-    Input.Click(Born.X, Born.Y, {ssCtrl});
+    ClickAt(Born, {ssCtrl});
     EXPECT_EQ(Clicked, (std::vector<String>{"Name", "Born"}));
     EXPECT_TRUE(CtrlHeld);
 
@@ -340,9 +337,9 @@ TEST_F(DBGridTest, TitleClick_FiresForAPressAndReleaseOnOneTitle) {
     Input.MouseDown(Name.X, Name.Y);
     Input.MouseUp(Born.X, Born.Y);
     TPoint Corner = CellCentre(0, 0);
-    Input.Click(Corner.X, Corner.Y);
+    ClickAt(Corner);
     TPoint Record = CellCentre(2, 2);
-    Input.Click(Record.X, Record.Y);
+    ClickAt(Record);
     EXPECT_EQ(Clicked.size(), 2u);
     EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "2");
 }

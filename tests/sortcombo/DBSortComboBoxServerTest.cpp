@@ -8,6 +8,7 @@
 #include "platform/data/DBTables.h"
 #include "support/ComboItems.h"
 #include "support/TestDatabase.h"
+#include "support/TestForm.h"
 #include "varn/sortcombo/DBSortComboBox.h"
 
 using namespace platform;
@@ -18,8 +19,10 @@ using testing_support::ItemsOf;
 namespace {
 
 // Each test works in a database of its own on the server, reached through an alias.
-class SortComboBoxServerTest : public ::testing::Test {
+class SortComboBoxServerTest : public ::testing::Test, public testing_support::TestForm {
   protected:
+    SortComboBoxServerTest() : TestForm(400, 300) {}
+
     void SetUp() override {
         Db = std::make_unique<testing_support::TPostgresTestDatabase>(
             "CREATE TABLE customer (\"CustNo\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30),"
@@ -34,7 +37,6 @@ class SortComboBoxServerTest : public ::testing::Test {
             "INSERT INTO orders VALUES (10, 1, '2024-03-01'), (11, 1, '2024-01-05'),"
             " (12, 2, '2024-02-02')");
 
-        Form->SetBounds(0, 0, 400, 300);
         Customers = MakeTable("customer");
         CustomerSource = new TDataSource(Form);
         CustomerSource->SetDataSet(Customers);
@@ -74,9 +76,6 @@ class SortComboBoxServerTest : public ::testing::Test {
     }
 
     std::unique_ptr<testing_support::TPostgresTestDatabase> Db;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Customers = nullptr;
     TDataSource* CustomerSource = nullptr;
     TDBSortComboBox* Combo = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/data/DBTables.h"
 #include "support/ComboItems.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/sortcombo/DBSortComboBox.h"
 
 using namespace platform;
@@ -34,10 +35,9 @@ const char* Schema =
     "INSERT INTO orders VALUES (10, 1, '2024-03-01'), (11, 1, '2024-01-05'),"
     " (12, 2, '2024-02-02');";
 
-class SortComboBoxTest : public ::testing::Test {
+class SortComboBoxTest : public ::testing::Test, public testing_support::TestForm {
   protected:
-    SortComboBoxTest() : Db(Schema) {
-        Form->SetBounds(0, 0, 400, 300);
+    SortComboBoxTest() : TestForm(400, 300), Db(Schema) {
         Customers = MakeTable("customer");
         CustomerSource = new TDataSource(Form);
         CustomerSource->SetDataSet(Customers);
@@ -72,9 +72,6 @@ class SortComboBoxTest : public ::testing::Test {
     }
 
     TempDatabase Db;
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Customers = nullptr;
     TDataSource* CustomerSource = nullptr;
     TDBSortComboBox* Combo = nullptr;

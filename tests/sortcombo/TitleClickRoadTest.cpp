@@ -9,6 +9,7 @@
 #include "platform/controls/DBGrids.h"
 #include "platform/data/DBTables.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/locateedit/DBLocateEdit.h"
 #include "varn/sortcombo/DBSortComboBox.h"
 #include "varn/titlesort/DBGridTitleSort.h"
@@ -35,9 +36,8 @@ class TProbedTitleSort : public TDBGridTitleSort {
 
 // The form of the scenario, as a form file would make it: the components are created, then
 // loading ends and the title sort registers the form's grid.
-struct TitleClickForm {
+struct TitleClickForm : testing_support::TestForm {
     explicit TitleClickForm(const String& DatabasePath) {
-        Form->SetBounds(0, 0, 640, 480);
         Table = new TTable(Form);
         Table->SetName("Customers");
         Table->SetDatabaseName(DatabasePath);
@@ -75,8 +75,7 @@ struct TitleClickForm {
     // Clicks the title of a data column with the mouse.
     void ClickTitle(int DataColumn, TShiftState Shift) {
         TRect Cell = Grid->CellRect(DataColumn + 1, 0);
-        TPoint P = Grid->ClientToForm({Cell.Left + 3, Cell.Top + 3});
-        Input.Click(P.X, P.Y, Shift);
+        ClickAt(Grid->ClientToForm({Cell.Left + 3, Cell.Top + 3}), Shift);
     }
     // Replaces the locate edit's text by typing.
     void TypeIntoEdit(const String& Text) {
@@ -87,9 +86,6 @@ struct TitleClickForm {
     }
     String CurrentName() const { return Table->FieldByName("Name")->GetAsString(); }
 
-    TForm* Form = new TForm(nullptr);
-    std::unique_ptr<TForm> FormOwner{Form};
-    TInput Input{*Form};
     TTable* Table = nullptr;
     TDataSource* Source = nullptr;
     TDBGrid* Grid = nullptr;

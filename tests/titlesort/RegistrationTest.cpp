@@ -205,7 +205,7 @@ TEST_F(TitleSortFixture, TheComponentMayGoBeforeOrAfterItsGrids) {
     auto Outliving = std::make_unique<TProbeTitleSort>(nullptr);
     Outliving->RegisterGrids({Grid, MakeGrid(Source)});
     EXPECT_EQ(Outliving->DataLinks.size(), 1u);
-    Form.reset();
+    FormOwner.reset();
     EXPECT_TRUE(Outliving->OldTitleStates.empty());
     EXPECT_TRUE(Outliving->DataLinks.empty());
 }

@@ -5,6 +5,8 @@
 
 using namespace titlesort_test;
 
+using testing_support::ErrorOf;
+
 namespace {
 
 class TitleClick : public TitleSortOnEngines {
@@ -50,16 +52,6 @@ struct TClickCase {
     TDBGridMulticolumnSortMethods MultiColumnSort;
     const char* New;
 };
-
-template <typename TAction>
-String MessageOf(TAction Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return "<no error>";
-}
 
 const String QuerySelect = R"(SELECT "CustNo", "Name", "City" FROM customer)";
 
@@ -109,7 +101,7 @@ TEST_P(TitleClick, OnATable_TheClickGivesTheNewOrderAndTheTitlesShowIt) {
 
 TEST_P(TitleClick, OnADetailTable_TheMasterFieldsStayInFront) {
     TTable* Customers = MakeTable("customer");
-    auto* Orders = new TTable(Form.get());
+    auto* Orders = new TTable(Form);
     Orders->SetDatabaseName(Db->Name());
     Orders->SetTableName("orders");
     Orders->SetMasterSource(MakeSource(Customers));
@@ -248,7 +240,7 @@ TEST_P(TitleClick, OnAQueryWithNoLookInEffect_NoOrderIsRemembered) {
 }
 
 TEST_F(TitleSortFixture, TitleClick_OnAColumnWithoutADataFieldDoesNothing) {
-    auto* Table = new TTable(Form.get());
+    auto* Table = new TTable(Form);
     Table->SetDatabaseName(Db->Name());
     Table->SetTableName("customer");
     for (auto [Name, Kind] : {std::pair{"Label", fkCalculated}, std::pair{"Shown", fkLookup}}) {
@@ -291,7 +283,7 @@ TEST_F(TitleSortFixture, Execute_FailsOnAColumnOutsideADataGrid) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Message);
-        EXPECT_EQ(MessageOf(C.Action), C.Message);
+        EXPECT_EQ(ErrorOf(C.Action), C.Message);
         EXPECT_FALSE(TitleSort->Sorting);
     }
     EXPECT_TRUE(Sorts.empty());
@@ -305,7 +297,7 @@ TEST_F(TitleSortFixture, Execute_AnErrorOfOnSortPassesOnWithTheOrderApplied) {
         EXPECT_TRUE(TitleSort->Sorting);
         throw Exception("the application failed");
     });
-    EXPECT_EQ(MessageOf([&] { ClickTitle(Grid, "City"); }), "the application failed");
+    EXPECT_EQ(ErrorOf([&] { ClickTitle(Grid, "City"); }), "the application failed");
     EXPECT_FALSE(TitleSort->Sorting);
     EXPECT_EQ(Table->GetIndexFieldNames(), "City");
     EXPECT_EQ(MarkedOrder(Grid), "City");

@@ -92,6 +92,8 @@ TEST(TitleMask, EveryTokenForOneAndForSeveralSortedColumns) {
         {"%T", 0, "T"},  // tokens are matched with case
         {"%%%", 0, "%"},
         {"plain", 5, "plain"},
+        // The largest position still has a successor.
+        {"%s1/%i/%s0", 2147483647, "2147483648/2147483648/2147483647"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(std::string(C.Mask) + " at " + std::to_string(C.Index));

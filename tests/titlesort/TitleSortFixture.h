@@ -12,6 +12,7 @@
 
 #include "platform/controls/DBGrids.h"
 #include "support/TempDatabase.h"
+#include "support/TestForm.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 
 namespace titlesort_test {
@@ -119,12 +120,13 @@ class TTestDatabase {
     String FName;
 };
 
-class TitleSortFixture : public ::testing::Test {
+class TitleSortFixture : public ::testing::Test, public testing_support::TestForm {
   protected:
+    TitleSortFixture() : TestForm(1000, 900) {}
+
     void SetUp() override {
         Db = std::make_unique<TTestDatabase>(Engine, Schema());
-        Form->SetBounds(0, 0, 1000, 900);
-        TitleSort = new TProbeTitleSort(Form.get());
+        TitleSort = new TProbeTitleSort(Form);
         TitleSort->SetOnSort([this](TObject* Sender, TCustomGrid* Grid, TDataSet* DataSet,
                                     const String& SortFieldNames) {
             EXPECT_EQ(Sender, TitleSort);
@@ -135,13 +137,13 @@ class TitleSortFixture : public ::testing::Test {
         });
     }
     void TearDown() override {
-        Form.reset();
+        FormOwner.reset();
         Db.reset();
     }
 
     // An open table of the form, in the given order.
     TTable* MakeTable(const char* TableName, const char* Order = "") {
-        auto* Table = new TTable(Form.get());
+        auto* Table = new TTable(Form);
         Table->SetDatabaseName(Db->Name());
         Table->SetTableName(TableName);
         Table->SetIndexFieldNames(Order);
@@ -149,14 +151,14 @@ class TitleSortFixture : public ::testing::Test {
         return Table;
     }
     TQuery* MakeQuery(const String& Sql) {
-        auto* Query = new TQuery(Form.get());
+        auto* Query = new TQuery(Form);
         Query->SetDatabaseName(Db->Name());
         Query->GetSQL()->SetText(Sql);
         Query->Open();
         return Query;
     }
     TDataSource* MakeSource(TDataSet* DataSet) {
-        auto* Source = new TDataSource(Form.get());
+        auto* Source = new TDataSource(Form);
         Source->SetDataSet(DataSet);
         return Source;
     }
@@ -165,9 +167,9 @@ class TitleSortFixture : public ::testing::Test {
     template <typename TGrid = TDBGrid>
     TGrid* MakeGrid(TDataSource* Source, const std::vector<String>& Fields = {},
                     const String& Name = "", TComponent* Owner = nullptr) {
-        auto* Grid = new TGrid(Owner != nullptr ? Owner : Form.get());
+        auto* Grid = new TGrid(Owner != nullptr ? Owner : Form);
         Grid->SetName(Name);
-        Grid->SetParent(Form.get());
+        Grid->SetParent(Form);
         Grid->SetBounds(10, 10 + 140 * GridCount++, 900, 130);
         Grid->SetDataSource(Source);
         for (const String& Field : Fields)
@@ -189,11 +191,9 @@ class TitleSortFixture : public ::testing::Test {
     // would, and gives what Execute gave.
     String ClickTitle(TCustomDBGrid* Grid, const String& FieldName, TShiftState Shift = {}) {
         TColumn* Column = ColumnOf(Grid, FieldName);
-        TRect Cell = Grid->CellRect(Column->GetIndex() + 1, 0);
-        TPoint Centre =
-            Grid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+        TPoint Centre = CentreOf(*Grid, Grid->CellRect(Column->GetIndex() + 1, 0));
         Clicked = "<no title click>";
-        Input.Click(Centre.X, Centre.Y, Shift);
+        ClickAt(Centre, Shift);
         return Clicked;
     }
 
@@ -221,8 +221,6 @@ class TitleSortFixture : public ::testing::Test {
 
     TEngine Engine = engSQLite;
     std::unique_ptr<TTestDatabase> Db;
-    std::unique_ptr<TForm> Form{new TForm(nullptr)};
-    TInput Input{*Form};
     TProbeTitleSort* TitleSort = nullptr;
     int GridCount = 0;
     String Clicked;

@@ -1,6 +1,5 @@
-// Controls and the input layer. Controls work headless: they keep position, size,
-// visibility, parent, z-order, focus and text, and take keys and mouse events from the
-// input layer (TInput), which a test or a window backend drives as a user would.
+// Controls. They work headless: they keep position, size, visibility, parent, z-order,
+// focus and text, and take keys and mouse events from the input layer (Input.h).
 #pragma once
 
 #include <cstdint>
@@ -38,11 +37,6 @@ using TShiftState = TSet<TShiftStateFlag, uint8_t>;
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
-// The state of a key as it was when the input event being handled was made: negative
-// (high bit set) when it was down. Knows Shift, Ctrl and Alt (VK_SHIFT, VK_CONTROL,
-// VK_MENU).
-int16_t GetKeyState(int VirtualKey);
-
 struct TPoint {
     int X = 0;
     int Y = 0;
@@ -79,7 +73,6 @@ using TMouseEvent =
 
 class TWinControl;
 class TCustomForm;
-class TCustomComboBox;
 class TInput;
 
 // A control: a component with a place on its parent. Left and Top are in the parent's
@@ -149,6 +142,8 @@ class TControl : public TComponent {
     // The mouse left the control.
     virtual void CMMouseLeave() {}
     virtual void ParentFontChanged();
+    // The font changed: a control with children lets those that follow it know.
+    virtual void PassFontToChildren() {}
 
   private:
     void FontChanged();
@@ -204,6 +199,7 @@ class TWinControl : public TControl {
     virtual void DoEnter();
     virtual void DoExit();
     void ParentFontChanged() override;
+    void PassFontToChildren() override;
 
   private:
     friend class TControl;
@@ -240,43 +236,5 @@ class TForm : public TCustomForm {
 
 // The form that holds Control, or null.
 TCustomForm* GetParentForm(const TControl* Control);
-
-// The input layer: delivers keys to the focused control and mouse events to the control
-// under the point, as the window system would. Points are in the form's client
-// coordinates.
-class TInput {
-  public:
-    explicit TInput(TCustomForm& Form) : FForm(Form) {}
-
-    void KeyDown(Word Key, TShiftState Shift = {});
-    void KeyUp(Word Key, TShiftState Shift = {});
-    // Key down, the character, key up: what typing one character does.
-    void TypeChar(char C, TShiftState Shift = {});
-    void TypeText(const String& Text);
-    // Down, up and (where the control takes clicks) Click.
-    void Press(Word Key, TShiftState Shift = {});
-
-    void MouseMove(int X, int Y, TShiftState Shift = {});
-    void MouseDown(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
-    void MouseUp(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
-    // Moves there, presses and releases the button.
-    void Click(int X, int Y, TShiftState Shift = {});
-    // Moves the mouse to the centre of a control.
-    void MoveTo(const TControl& Control, TShiftState Shift = {});
-    void ClickOn(const TControl& Control, TShiftState Shift = {});
-    // The topmost showing control at a point of the form (the form itself if none).
-    TControl* ControlAt(int X, int Y) const;
-
-    // A combo box's list: opening it (the box's DropDown, then the list shows), and
-    // picking an entry with the mouse (the list closes, then Click).
-    void OpenList(TCustomComboBox& ComboBox);
-    void PickListItem(TCustomComboBox& ComboBox, int Index);
-
-  private:
-    friend class TCustomComboBox;
-    void Deliver(TShiftState Shift, const std::function<void()>& Event);
-    TWinControl* KeyTarget() const;
-    TCustomForm& FForm;
-};
 
 }  // namespace platform

@@ -112,20 +112,12 @@ TDBGridColumns::TDBGridColumns(TCustomDBGrid* Grid)
       FGrid(Grid) {}
 
 TColumn* TDBGridColumns::Add() {
-    BeginUpdate();
+    TUpdateLock<TCollection> Updating(*this);
     if (FState == csDefault) {
         Clear();
         FState = csCustomized;
     }
-    TColumn* Column = nullptr;
-    try {
-        Column = static_cast<TColumn*>(TCollection::Add());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-    return Column;
+    return static_cast<TColumn*>(TCollection::Add());
 }
 
 void TDBGridColumns::SetState(TDBGridColumnsState Value) {
@@ -138,13 +130,12 @@ void TDBGridColumns::RebuildColumns() {
     if (FState != csDefault)
         return;
     TDataSet* DataSet = FGrid != nullptr ? FGrid->ActiveDataSet() : nullptr;
-    BeginUpdate();
+    TUpdateLock<TCollection> Updating(*this);
     Clear();
     for (int I = 0; DataSet != nullptr && I < DataSet->FieldCount(); ++I) {
         auto* Column = static_cast<TColumn*>(TCollection::Add());
         Column->FFieldName = DataSet->Fields(I)->GetFieldName();
     }
-    EndUpdate();
 }
 
 void TDBGridColumns::Update(TCollectionItem*) {
@@ -189,15 +180,11 @@ TDataSource* TCustomDBGrid::GetDataSource() const {
 }
 
 void TCustomDBGrid::SetDataSource(TDataSource* Value) {
-    TDataSource* Old = GetDataSource();
-    if (Value == Old)
+    if (Value == GetDataSource())
         return;
-    if (Old != nullptr)
-        RemoveFreeNotification(Old);
     bool WasActive = FDataLink->GetActive();
     FDataLink->SetDataSource(Value);
-    if (Value != nullptr)
-        FreeNotification(Value);
+    FWatchedDataSource = Value;
     // The link tells the grid when it became active or inactive; otherwise the grid
     // starts over with the new source itself.
     if (FDataLink->GetActive() == WasActive)
@@ -210,7 +197,7 @@ TDataSet* TCustomDBGrid::ActiveDataSet() const {
 
 void TCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == GetDataSource())
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
         SetDataSource(nullptr);
 }
 

@@ -106,7 +106,7 @@ TCustomComboBox::~TCustomComboBox() {
 
 void TCustomComboBox::SetItemIndex(int Value) {
     if (Value < -1 || Value >= FItems->Count())
-        throw EListError("List index out of bounds (" + IntToStr(Value) + ")");
+        throw ListIndexError(Value);
     FItemIndex = Value;
     SetText(Value >= 0 ? FItems->Get(Value) : String());
 }
@@ -179,23 +179,6 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     // The button at the right end opens and closes the list.
     if (Button == mbLeft && X >= GetWidth() - 17)
         SetDroppedDown(!FDroppedDown);
-}
-
-// ---- The input layer's list operations ----
-
-void TInput::OpenList(TCustomComboBox& ComboBox) {
-    Deliver({}, [&] { ComboBox.SetDroppedDown(true); });
-}
-
-void TInput::PickListItem(TCustomComboBox& ComboBox, int Index) {
-    Deliver({}, [&] {
-        if (!ComboBox.GetDroppedDown())
-            throw EInvalidOperation("The list of " + ComboBox.GetName() + " is not open");
-        if (Index < 0 || Index >= ComboBox.GetItems()->Count())
-            throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
-        ComboBox.FDroppedDown = false;
-        ComboBox.SelectByUser(Index);
-    });
 }
 
 }  // namespace platform

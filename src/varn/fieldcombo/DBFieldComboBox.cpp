@@ -22,23 +22,13 @@ TDataSource* TDBFieldComboBox::GetDataSource() const {
 
 void TDBFieldComboBox::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    if (Value != FWatchedDataSource) {
-        TDataSource* Old = FWatchedDataSource;
-        FWatchedDataSource = Value;
-        Unwatch(Old);
-        Watch(Value);
-    }
+    FWatchedDataSource = Value;
     FillItems();
     SetText(String());
 }
 
 void TDBFieldComboBox::SetRelatedComponent(TComponent* Value) {
-    if (Value == FRelatedComponent)
-        return;
-    TComponent* Old = FRelatedComponent;
     FRelatedComponent = Value;
-    Unwatch(Old);
-    Watch(Value);
 }
 
 void TDBFieldComboBox::FillItems() {
@@ -46,14 +36,13 @@ void TDBFieldComboBox::FillItems() {
     if (DataSet == nullptr || !DataSet->GetActive())
         return;
     TStrings* Items = GetItems();
-    Items->BeginUpdate();
+    TUpdateLock<TStrings> Updating(*Items);
     Items->Clear();
     for (int I = 0; I < DataSet->FieldCount(); ++I) {
         const TField* Field = DataSet->Fields(I);
         if (FFieldKinds.Contains(Field->GetFieldKind()))
             Items->Append(Field->GetFieldName());
     }
-    Items->EndUpdate();
 }
 
 void TDBFieldComboBox::Relate() {
@@ -62,7 +51,7 @@ void TDBFieldComboBox::Relate() {
         FOnRelate(this, FRelatedComponent, DefaultRelating);
     if (!DefaultRelating)
         return;
-    auto* LocateEdit = dynamic_cast<TDBLocateEdit*>(FRelatedComponent);
+    auto* LocateEdit = dynamic_cast<TDBLocateEdit*>(FRelatedComponent.Get());
     if (LocateEdit != nullptr && LocateEdit->GetDataSource() == GetDataSource())
         LocateEdit->SetDataField(GetText());
 }
@@ -85,23 +74,12 @@ void TDBFieldComboBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBFieldComboBox::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent != nullptr) {
-        if (AComponent == FWatchedDataSource)
+        if (AComponent == FWatchedDataSource.Get())
             SetDataSource(nullptr);
-        if (AComponent == FRelatedComponent)
+        if (AComponent == FRelatedComponent.Get())
             SetRelatedComponent(nullptr);
     }
     TComboBox::Notification(AComponent, Operation);
-}
-
-void TDBFieldComboBox::Watch(TComponent* Component) {
-    if (Component != nullptr)
-        FreeNotification(Component);
-}
-
-void TDBFieldComboBox::Unwatch(TComponent* Component) {
-    // One notice list serves both references: keep it while the other still needs it.
-    if (Component != nullptr && Component != FWatchedDataSource && Component != FRelatedComponent)
-        RemoveFreeNotification(Component);
 }
 
 // ---- Registration ----

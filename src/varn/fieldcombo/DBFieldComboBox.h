@@ -51,18 +51,15 @@ class TDBFieldComboBox : public platform::TComboBox {
     void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
 
   private:
-    // Asks for the removal notice of a component this one refers to, and stops asking
-    // when it no longer refers to it.
-    void Watch(platform::TComponent* Component);
-    void Unwatch(platform::TComponent* Component);
-
     std::unique_ptr<platform::TDataLink> FDataLink;
     TFieldKinds FFieldKinds{platform::fkData};
-    platform::TComponent* FRelatedComponent = nullptr;
+    platform::TComponentRef<platform::TComponent> FRelatedComponent{this};
     TRelateEvent FOnRelate;
     // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this pointer, not by the link's.
-    platform::TDataSource* FWatchedDataSource = nullptr;
+    // notice goes out, so that notice is recognised by this reference, not by the link's.
+    // Held as a component: it is only compared, also while the data source is being
+    // destroyed and is no longer a TDataSource.
+    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBFieldComboBox {

@@ -78,11 +78,10 @@ TDBFilterGrid::~TDBFilterGrid() {
     if (FDeleteButton != nullptr)
         FDeleteButton->SetGlyph(nullptr);
     FDeleteGlyph.reset();
-    // The owned editor, query and button go now, while their removal notices still reach
-    // this grid's Notification, which forgets them.
-    delete FEditor;
-    delete FValueQuery;
-    delete FDeleteButton;
+    // The owned editor, query and button go now, while the grid is still whole.
+    delete FEditor.Get();
+    delete FValueQuery.Get();
+    delete FDeleteButton.Get();
 }
 
 // ---- Properties and binding ----
@@ -92,12 +91,10 @@ TDataSource* TDBFilterGrid::GetDataSource() const {
 }
 
 void TDBFilterGrid::SetDataSource(TDataSource* Value) {
-    if (TDataSource* Old = FDataLink->GetDataSource())
-        RemoveFreeNotification(Old);
     FDataLink->SetDataSource(Value);
+    FWatchedDataSource = Value;
     if (Value == nullptr)
         return;
-    FreeNotification(Value);
     // A form being read brings the kind and options it was saved with.
     if (GetComponentState().Contains(csLoading))
         return;
@@ -133,16 +130,10 @@ void TDBFilterGrid::ActiveChange(TObject*) {
 }
 
 void TDBFilterGrid::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == opRemove) {
-        if (FDataLink && AComponent == GetDataSource())
-            SetDataSource(nullptr);
-        if (AComponent == FEditor)
-            FEditor = nullptr;
-        if (AComponent == FValueQuery)
-            FValueQuery = nullptr;
-        if (AComponent == FDeleteButton)
-            FDeleteButton = nullptr;
-    }
+    // The editor, query and button forget themselves through their references.
+    if (Operation == opRemove && FDataLink && AComponent != nullptr &&
+        AComponent == FWatchedDataSource.Get())
+        SetDataSource(nullptr);
     TStringGrid::Notification(AComponent, Operation);
 }
 

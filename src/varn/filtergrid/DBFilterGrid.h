@@ -255,12 +255,17 @@ class TDBFilterGrid : public platform::TStringGrid {
     void ShowDeleteButton(platform::TGridCoord C);
 
     std::unique_ptr<platform::TFieldDataLink> FDataLink;
-    TDBFilterGridComboBox* FEditor = nullptr;  // none in the form designer
+    // The data source given, watched for its removal (the link may have let go of it
+    // before the removal notice arrives). Held as a component: it is only compared, also
+    // while the data source is being destroyed and is no longer a TDataSource.
+    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
+    platform::TComponentRef<TDBFilterGridComboBox> FEditor{this};  // none in the form designer
     bool FGridWasFocused = false;
     bool FIgnoreMouseMove = false;
-    platform::TQuery* FValueQuery = nullptr;  // none in the form designer
+    platform::TComponentRef<platform::TQuery> FValueQuery{this};  // none in the form designer
     std::unique_ptr<platform::TBitmap> FDeleteGlyph;
-    TDBFilterGridSpeedButton* FDeleteButton = nullptr;  // none in the form designer
+    // none in the form designer
+    platform::TComponentRef<TDBFilterGridSpeedButton> FDeleteButton{this};
     TFilterColumnNames FColumnNames;
     TFilterOperatorNames FOperatorNames;
     TFilterBoolNames FBoolNames;

@@ -21,17 +21,16 @@ String QuotedName(const String& Name) {
     return Result + "\"";
 }
 
-// Back to the record the scan started on, and the controls enabled again, also when
-// returning fails.
-void RestorePosition(TDataSet* DataSet, const TBookmark& Position) {
-    try {
-        if (!Position.empty())
-            DataSet->SetBookmark(Position);
-    } catch (...) {
-        DataSet->EnableControls();
-        throw;
-    }
-    DataSet->EnableControls();
+// Every record's value of Field, from the first record to the last.
+void ReadAllValues(TDataSet* DataSet, const TField* Field, TStringList& Values) {
+    for (DataSet->First(); !DataSet->GetEOF(); DataSet->Next())
+        Values.Add(Field->GetAsString());
+}
+
+// Back to the record a scan started on.
+void ReturnTo(TDataSet* DataSet, const TBookmark& Position) {
+    if (!Position.empty())
+        DataSet->SetBookmark(Position);
 }
 
 }  // namespace
@@ -268,16 +267,19 @@ void TDBFilterGridComboBox::AddTableValues(TTable* Table, const String& FieldNam
 
 void TDBFilterGridComboBox::AddScannedValues(TDataSet* DataSet, TField* Field) {
     TStringList Values;
-    DataSet->DisableControls();
-    TBookmark Position = DataSet->GetBookmark();
-    try {
-        for (DataSet->First(); !DataSet->GetEOF(); DataSet->Next())
-            Values.Add(Field->GetAsString());
-    } catch (...) {
-        RestorePosition(DataSet, Position);
-        throw;
+    {
+        TControlsDisabled Disabled(*DataSet);
+        TBookmark Position = DataSet->GetBookmark();
+        try {
+            ReadAllValues(DataSet, Field, Values);
+        } catch (...) {
+            // A catch rather than a guard: going back may fail in turn, and then that
+            // failure is the one to pass on, which a destructor could not do.
+            ReturnTo(DataSet, Position);
+            throw;
+        }
+        ReturnTo(DataSet, Position);
     }
-    RestorePosition(DataSet, Position);
     // Each distinct value once: the sorted list, without repeats of the entry added last.
     Values.Sort();
     for (int I = 0; I < Values.Count(); ++I)

@@ -13,7 +13,7 @@ bool IsLinkWord(const String& Link, const TFilterBoolNames& BoolNames) {
     if (Link.empty())
         return true;
     for (const String& Word : BoolNames)
-        if (UpperCase(Trim(Word)) == UpperCase(Link))
+        if (SameText(Trim(Word), Link))
             return true;
     return false;
 }

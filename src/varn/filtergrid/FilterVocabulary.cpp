@@ -87,9 +87,9 @@ bool TDBFilterGrid::QuotedType(const String& FieldName) const {
 }
 
 TFilterOperatorIndex TDBFilterGrid::OperatorNameToIndex(const String& Name) const {
-    String Key = UpperCase(Trim(Name));
+    String Key = Trim(Name);
     for (int I = foiLess; I <= foiIsNotNull; ++I)
-        if (UpperCase(Trim(FOperatorNames[static_cast<size_t>(I)])) == Key)
+        if (SameText(Trim(FOperatorNames[static_cast<size_t>(I)]), Key))
             return static_cast<TFilterOperatorIndex>(I);
     throw Exception("TDBFilterGrid.OperatorNameToIndex() Unknown operator name: '" + Name + "'.");
 }

@@ -73,7 +73,7 @@ TDataSource* TDBLocateEdit::GetDataSource() const {
 
 void TDBLocateEdit::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    WatchDataSource(Value);
+    FWatchedDataSource = Value;
     InternalUpdateText();
 }
 
@@ -133,19 +133,9 @@ void TDBLocateEdit::DoExit() {
 }
 
 void TDBLocateEdit::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource)
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
         SetDataSource(nullptr);
     TEdit::Notification(AComponent, Operation);
-}
-
-void TDBLocateEdit::WatchDataSource(TDataSource* Value) {
-    if (Value == FWatchedDataSource)
-        return;
-    if (FWatchedDataSource != nullptr)
-        RemoveFreeNotification(FWatchedDataSource);
-    FWatchedDataSource = Value;
-    if (Value != nullptr)
-        FreeNotification(Value);
 }
 
 bool TDBLocateEdit::IsLoading() const {

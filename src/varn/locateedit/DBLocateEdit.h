@@ -68,7 +68,6 @@ class TDBLocateEdit : public platform::TEdit {
     void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
 
   private:
-    void WatchDataSource(platform::TDataSource* Value);
     bool IsLoading() const;
 
     bool FLocating = false;
@@ -80,8 +79,10 @@ class TDBLocateEdit : public platform::TEdit {
     bool FLocateResult = false;
     bool FAutoUpdate = false;
     // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this pointer, not by the link's.
-    platform::TDataSource* FWatchedDataSource = nullptr;
+    // notice goes out, so that notice is recognised by this reference, not by the link's.
+    // Held as a component: it is only compared, also while the data source is being
+    // destroyed and is no longer a TDataSource.
+    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBLocateEdit {

@@ -1,5 +1,6 @@
-// Helpers that the components share: text routines, the filter-condition writer
-// AppendFilter, and (with the data layer) the sort-order and master-detail readers.
+// Helpers that the components share: text routines and the filter-condition writer
+// AppendFilter (FilterConditions.cpp), and the sort-order and master-detail readers with
+// the link that reports changes of order (SortOrders.cpp).
 #pragma once
 
 #include <functional>

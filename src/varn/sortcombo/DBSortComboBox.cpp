@@ -62,7 +62,7 @@ TDataSource* TDBSortComboBox::GetDataSource() const {
 
 void TDBSortComboBox::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    WatchDataSource(Value);
+    FWatchedDataSource = Value;
     Refresh();
 }
 
@@ -126,28 +126,31 @@ void TDBSortComboBox::Sort() {
 }
 
 void TDBSortComboBox::ApplyToTable(TTable* Table) {
+    PutMasterFieldsFirst(Table);
+    String Old = Table->GetIndexFieldNames();
     try {
-        // A detail table is sorted with its master fields in front, and the text says so.
-        String MasterFields = ActiveMasterFields(Table);
-        String Text = GetText();
-        if (!MasterFields.empty() && !BeginsWithMasterFields(Text, MasterFields))
-            SetText(Text.empty() ? MasterFields : MasterFields + ";" + Text);
-
-        // Apply the order; a failing one is undone.
-        String Old = Table->GetIndexFieldNames();
-        try {
-            Table->SetIndexFieldNames(GetText());
-        } catch (...) {
-            Table->SetIndexFieldNames(Old);
-            throw;
-        }
-    } catch (const Exception&) {
-        // The table may have closed on the failure; reopen it in the restored order.
-        TDataSet* DataSet = FDataLink->GetDataSet();
-        if (FReopenAfterError && DataSet != nullptr && !DataSet->GetActive())
-            DataSet->Open();
+        Table->SetIndexFieldNames(GetText());
+    } catch (...) {
+        // A catch rather than a guard: undoing sets an order and may reopen the table, both
+        // of which can fail in turn, and a failure there must reach the caller.
+        UndoFailedOrder(Table, Old);
         throw;
     }
+}
+
+void TDBSortComboBox::PutMasterFieldsFirst(const TTable* Table) {
+    String MasterFields = ActiveMasterFields(Table);
+    String Text = GetText();
+    if (!MasterFields.empty() && !BeginsWithMasterFields(Text, MasterFields))
+        SetText(Text.empty() ? MasterFields : MasterFields + ";" + Text);
+}
+
+void TDBSortComboBox::UndoFailedOrder(TTable* Table, const String& OldOrder) {
+    Table->SetIndexFieldNames(OldOrder);
+    // The table may have closed on the failure; reopen it in the restored order.
+    TDataSet* DataSet = FDataLink->GetDataSet();
+    if (FReopenAfterError && DataSet != nullptr && !DataSet->GetActive())
+        DataSet->Open();
 }
 
 bool TDBSortComboBox::IsValidTableDataSource() const {
@@ -188,18 +191,8 @@ void TDBSortComboBox::DoOnSort(TDataSet* DataSet, const String& SortFieldNames) 
 
 void TDBSortComboBox::Notification(TComponent* AComponent, TOperation Operation) {
     TComboBox::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource)
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
         SetDataSource(nullptr);
-}
-
-void TDBSortComboBox::WatchDataSource(TDataSource* Value) {
-    if (Value == FWatchedDataSource)
-        return;
-    if (FWatchedDataSource != nullptr)
-        RemoveFreeNotification(FWatchedDataSource);
-    FWatchedDataSource = Value;
-    if (Value != nullptr)
-        FreeNotification(Value);
 }
 
 // ---- Registration ----

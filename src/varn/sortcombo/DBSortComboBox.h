@@ -67,8 +67,12 @@ class TDBSortComboBox : public platform::TComboBox {
                       const String& MasterFields);
     void OfferFields(platform::TStrings& Orders, platform::TDataSet* DataSet,
                      const String& MasterFields);
+    // Sets the text's order on the table; a failing order is undone and the error passes on.
     void ApplyToTable(platform::TTable* Table);
-    void WatchDataSource(platform::TDataSource* Value);
+    // A detail table is sorted with its master fields in front, and the text says so.
+    void PutMasterFieldsFirst(const platform::TTable* Table);
+    // Gives the table its old order back, reopened when ReopenAfterError asks for it.
+    void UndoFailedOrder(platform::TTable* Table, const String& OldOrder);
 
     bool FAutoUpdate = true;
     std::unique_ptr<TSortDataLink> FDataLink;
@@ -77,8 +81,10 @@ class TDBSortComboBox : public platform::TComboBox {
     platform::TDataSetNotifyEvent FAfterSortChange;
     TDBSortEvent FOnSort;
     // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this pointer, not by the link's.
-    platform::TDataSource* FWatchedDataSource = nullptr;
+    // notice goes out, so that notice is recognised by this reference, not by the link's.
+    // Held as a component: it is only compared, also while the data source is being
+    // destroyed and is no longer a TDataSource.
+    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBSortComboBox {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/Input.h"
 #include "platform/design/DesignIntf.h"
 
 using namespace platform;
@@ -11,28 +12,6 @@ using namespace platform;
 namespace varn {
 
 namespace {
-
-// The entries of a sort field list; none for the empty text.
-std::vector<String> SplitFieldList(const String& List) {
-    std::vector<String> Names;
-    if (List.empty())
-        return Names;
-    size_t Start = 0;
-    for (;;) {
-        size_t End = List.find(';', Start);
-        Names.push_back(List.substr(Start, End == String::npos ? String::npos : End - Start));
-        if (End == String::npos)
-            return Names;
-        Start = End + 1;
-    }
-}
-
-String JoinFieldList(const std::vector<String>& Names) {
-    String List;
-    for (const String& Name : Names)
-        List += (List.empty() ? "" : ";") + Name;
-    return List;
-}
 
 // The first column of the grid, in column order, whose field is named Name; or null.
 TColumn* ColumnOfField(const TDBGrid* Grid, const String& Name) {
@@ -48,19 +27,19 @@ TColumn* ColumnOfField(const TDBGrid* Grid, const String& Name) {
 // The order after a click with a modifier key: Name appended, or taken out; the first
 // master field of a detail table stays. Entries are matched whole.
 String MultiColumnOrder(const TTable* Table, const String& OldFields, const String& Name) {
-    std::vector<String> Fields = SplitFieldList(OldFields);
+    std::vector<String> Fields = SplitList(OldFields, ';');
     auto At = std::find(Fields.begin(), Fields.end(), Name);
     if (At == Fields.end()) {
         Fields.push_back(Name);
-        return JoinFieldList(Fields);
+        return JoinList(Fields, ';');
     }
     if (GetMasterSource(Table) != nullptr) {
-        std::vector<String> Master = SplitFieldList(GetMasterFields(Table));
+        std::vector<String> Master = SplitList(GetMasterFields(Table), ';');
         if (!Master.empty() && Master.front() == Name)
             return OldFields;
     }
     Fields.erase(At);
-    return JoinFieldList(Fields);
+    return JoinList(Fields, ';');
 }
 
 // The order after a plain click: Name alone, behind the master fields of a detail table;
@@ -148,8 +127,7 @@ void TDBGridTitleSort::RegisterGrid(TDBGrid* DBGrid) {
     if (DBGrid == nullptr)
         throw Exception("TDBGridTitleSort.RegisterGrid() DBGrid is nil.");
     if (FindOldTitleState(DBGrid) < 0) {
-        auto State = std::make_unique<TOldDBGridTitleState>();
-        State->SetGrid(DBGrid);
+        auto State = std::make_unique<TOldDBGridTitleState>(this, DBGrid);
         InstallOldTitleState(std::move(State));
         AddDataLinkForGrid(DBGrid);
     }
@@ -200,7 +178,6 @@ void TDBGridTitleSort::RemoveOldTitleState(TCustomDBGrid* DBGrid) {
     int Index = FindOldTitleState(DBGrid);
     if (Index < 0)
         return;
-    RemoveFreeNotification(DBGrid);
     OldTitleStates.erase(OldTitleStates.begin() + Index);
     PackDataLinks();
 }
@@ -340,7 +317,7 @@ void TDBGridTitleSort::UpdateGridTitles(TDBGrid* Grid) {
     if (dynamic_cast<TTable*>(DataSet) == nullptr)
         return;
     TList<TColumn> Sorted;
-    for (const String& Name : SplitFieldList(ExtractSortFieldNames(DataSet)))
+    for (const String& Name : SplitList(ExtractSortFieldNames(DataSet), ';'))
         if (TColumn* Column = ColumnOfField(Grid, Name))
             Sorted.Add(Column);
     HighlightTitlesList(Sorted);
@@ -415,7 +392,7 @@ String TDBGridTitleSort::SortOtherDataSet(TDBGrid* Grid, TColumn* Column, TDataS
     std::vector<String> Names;
     for (TColumn* Sort : Sorted)
         Names.push_back(Sort->GetFieldName());
-    String NewFields = JoinFieldList(Names);
+    String NewFields = JoinList(Names, ';');
     DoOnSort(Grid, DataSet, NewFields);
     return NewFields;
 }

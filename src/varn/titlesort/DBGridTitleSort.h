@@ -39,13 +39,14 @@ class TOldColumnState : public platform::TObject {
 // order), at most one per column. It never touches the grid.
 class TOldDBGridTitleState : public platform::TObject {
   public:
-    TOldDBGridTitleState() = default;
+    // The state of Grid, which Watcher (the title sort) hears of when it is destroyed.
+    TOldDBGridTitleState(platform::TComponent* Watcher, platform::TDBGrid* Grid);
     ~TOldDBGridTitleState() override;
     TOldDBGridTitleState(const TOldDBGridTitleState&) = delete;
     TOldDBGridTitleState& operator=(const TOldDBGridTitleState&) = delete;
 
-    platform::TDBGrid* GetGrid() const { return FGrid; }
-    void SetGrid(platform::TDBGrid* Value);
+    // REQUIRES: the grid is not being destroyed.
+    platform::TDBGrid* GetGrid() const;
     // Whether this is the state of that component. Compares identities only, so it may be
     // asked while the component is being destroyed.
     bool IsStateOf(const platform::TComponent* Component) const;
@@ -54,8 +55,9 @@ class TOldDBGridTitleState : public platform::TObject {
     std::vector<std::unique_ptr<TOldColumnState>> ColumnStates;
 
   private:
-    platform::TDBGrid* FGrid = nullptr;
-    const platform::TComponent* FGridComponent = nullptr;
+    // Held as a component, so that it is compared by identity alone while the grid is
+    // being destroyed.
+    platform::TComponentRef<platform::TComponent> FGrid;
 };
 
 // Serves the grids registered with it. The application calls Execute from a grid's

@@ -3,6 +3,7 @@
 #include "varn/titlesort/DBGridTitleSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace platform;
@@ -17,17 +18,20 @@ constexpr int MaxListColumns = 256;
 
 // ---- TOldDBGridTitleState ----
 
+TOldDBGridTitleState::TOldDBGridTitleState(TComponent* Watcher, TDBGrid* Grid) : FGrid(Watcher) {
+    FGrid = Grid;
+}
+
 TOldDBGridTitleState::~TOldDBGridTitleState() {
     ClearColumnStates();
 }
 
-void TOldDBGridTitleState::SetGrid(TDBGrid* Value) {
-    FGrid = Value;
-    FGridComponent = Value;
+TDBGrid* TOldDBGridTitleState::GetGrid() const {
+    return static_cast<TDBGrid*>(FGrid.Get());
 }
 
 bool TOldDBGridTitleState::IsStateOf(const TComponent* Component) const {
-    return Component != nullptr && Component == FGridComponent;
+    return Component != nullptr && Component == FGrid.Get();
 }
 
 void TOldDBGridTitleState::ClearColumnStates() {
@@ -46,10 +50,12 @@ int TDBGridTitleSort::FindOldTitleState(const TCustomDBGrid* DBGrid) const {
 String TDBGridTitleSort::ParseTitleMask(const String& Mask, const String& Title, int Index) {
     Assert(!Mask.empty(), "TDBGridTitleSort.ParseTitleMask() Mask is empty.");
     // The "%s" forms stay empty when one column is sorted; the "%i" forms count it first.
+    // Counted from 1 in a wider type: the largest Index has a successor too.
+    const int64_t From0 = std::max(Index, 0);
     const String Position0 = Index >= 0 ? IntToStr(Index) : "";
-    const String Position1 = Index >= 0 ? IntToStr(Index + 1) : "";
-    const String Number0 = IntToStr(std::max(Index, 0));
-    const String Number1 = IntToStr(std::max(Index, 0) + 1);
+    const String Position1 = Index >= 0 ? IntToStr(From0 + 1) : "";
+    const String Number0 = IntToStr(From0);
+    const String Number1 = IntToStr(From0 + 1);
     const String Percent = "%";
     // Tried in this order at each "%"; the first that matches is replaced.
     const std::pair<const char*, const String*> Tokens[] = {
@@ -91,13 +97,12 @@ void TDBGridTitleSort::HighlightTitles(const std::vector<TColumn*>& Columns, int
     if (Grid == nullptr)
         return;
     // 2. Each title in sort order, its look saved before it is changed.
-    auto State = std::make_unique<TOldDBGridTitleState>();
+    auto State = std::make_unique<TOldDBGridTitleState>(this, Grid);
     bool MaskApplies = !FClickedTitleMask.empty() && Grid->GetColumns()->GetState() == csCustomized;
     if (MarksTitles(MaskApplies))
         for (int I = 0; I < N; ++I)
             MarkTitle(*State, Columns[static_cast<size_t>(I)], MaskApplies, N > 1 ? I : -1);
     // 4. The new state takes the place of the grid's old one, which is not put back.
-    State->SetGrid(Grid);
     InstallOldTitleState(std::move(State));
     AddDataLinkForGrid(Grid);
 }
@@ -169,8 +174,6 @@ void TDBGridTitleSort::InstallOldTitleState(std::unique_ptr<TOldDBGridTitleState
         OldTitleStates[static_cast<size_t>(Index)] = std::move(State);
         return;
     }
-    // A registered grid is forgotten when it is destroyed, whoever owns it.
-    FreeNotification(State->GetGrid());
     OldTitleStates.push_back(std::move(State));
 }
 

@@ -1,0 +1,229 @@
+// The input layer: the modifier keys of the event being handled, and the delivery of keys
+// and mouse events to the controls of a form.
+#include "platform/controls/Input.h"
+
+#include <utility>
+
+#include "platform/controls/StdCtrls.h"
+
+namespace platform {
+
+namespace {
+
+// The modifier keys of the input event being handled (and, after it, of the last one).
+TShiftState CurrentShift;
+
+}  // namespace
+
+int16_t GetKeyState(int VirtualKey) {
+    auto Down = [](TShiftStateFlag Flag) -> int16_t {
+        return CurrentShift.Contains(Flag) ? static_cast<int16_t>(0x8000) : 0;
+    };
+    switch (VirtualKey) {
+        case VK_SHIFT:
+            return Down(ssShift);
+        case VK_CONTROL:
+            return Down(ssCtrl);
+        case VK_MENU:
+            return Down(ssAlt);
+        default:
+            return 0;
+    }
+}
+
+void TInput::Deliver(TShiftState Shift, const std::function<void()>& Event) {
+    CurrentShift = Shift;
+    Event();
+}
+
+TWinControl* TInput::KeyTarget() const {
+    return FForm.FActiveControl != nullptr ? FForm.FActiveControl : &FForm;
+}
+
+void TInput::KeyDown(Word Key, TShiftState Shift) {
+    Deliver(Shift, [&] {
+        TWinControl* Target = KeyTarget();
+        Target->KeyDown(Key, Shift);
+        // The handler may have destroyed Target: the form forgets a control that goes, so
+        // asking the form comes before touching Target again.
+        bool StillThere =
+            Target == &FForm || (FForm.FActiveControl == Target && GetParentForm(Target) == &FForm);
+        if (Key != 0 && StillThere)
+            Target->DefaultKeyDown(Key, Shift);
+    });
+}
+
+void TInput::KeyUp(Word Key, TShiftState Shift) {
+    Deliver(Shift, [&] { KeyTarget()->KeyUp(Key, Shift); });
+}
+
+void TInput::KeyPress(char C, TShiftState Shift) {
+    Deliver(Shift, [&] {
+        TWinControl* Target = KeyTarget();
+        char Char = C;
+        Target->KeyPress(Char);
+        if (Char != 0 && KeyTarget() == Target)
+            Target->DefaultKeyPress(Char);
+    });
+}
+
+namespace {
+
+// The key that types a character on a US keyboard layout, and whether Shift is held for
+// it: letters and digits are their own keys; punctuation has keys of its own, never one
+// of the navigation keys that share its byte value.
+std::pair<Word, bool> KeyOfChar(char C) {
+    if (C >= 'a' && C <= 'z')
+        return {static_cast<Word>(C - 'a' + 'A'), false};
+    if ((C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == ' ')
+        return {static_cast<Word>(C), C >= 'A' && C <= 'Z'};
+    static const char Shifted[] = ")!@#$%^&*(";
+    for (int Digit = 0; Digit < 10; ++Digit)
+        if (C == Shifted[Digit])
+            return {static_cast<Word>('0' + Digit), true};
+    static const struct {
+        char Plain, Shifted;
+        Word Key;
+    } Punctuation[] = {{';', ':', 186},  {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189},
+                       {'.', '>', 190},  {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
+                       {'\\', '|', 220}, {']', '}', 221}, {'\'', '"', 222}};
+    for (const auto& P : Punctuation) {
+        if (C == P.Plain)
+            return {P.Key, false};
+        if (C == P.Shifted)
+            return {P.Key, true};
+    }
+    return {223, false};  // any other byte: a key of its own
+}
+
+}  // namespace
+
+void TInput::TypeChar(char C, TShiftState Shift) {
+    auto [Key, NeedsShift] = KeyOfChar(C);
+    if (NeedsShift)
+        Shift.Include(ssShift);
+    KeyDown(Key, Shift);
+    KeyPress(C, Shift);
+    KeyUp(Key, Shift);
+}
+
+void TInput::TypeText(const String& Text) {
+    for (char C : Text)
+        TypeChar(C);
+}
+
+void TInput::Press(Word Key, TShiftState Shift) {
+    KeyDown(Key, Shift);
+    // These keys type a character of their own as well.
+    if (Key == VK_BACK || Key == VK_RETURN || Key == VK_ESCAPE)
+        KeyPress(static_cast<char>(Key), Shift);
+    KeyUp(Key, Shift);
+}
+
+TControl* TInput::ControlAt(int X, int Y) const {
+    // Depth first from the top of the z-order: the last child drawn is hit first.
+    std::function<TControl*(TWinControl*, TPoint)> Find = [&](TWinControl* Parent,
+                                                              TPoint P) -> TControl* {
+        for (int I = Parent->ControlCount() - 1; I >= 0; --I) {
+            TControl* Child = Parent->Controls(I);
+            if (!Child->GetVisible() || !Child->BoundsRect().Contains(P))
+                continue;
+            TPoint Inner{P.X - Child->GetLeft(), P.Y - Child->GetTop()};
+            if (auto* Win = dynamic_cast<TWinControl*>(Child))
+                if (TControl* Deeper = Find(Win, Inner))
+                    return Deeper;
+            return Child;
+        }
+        return nullptr;
+    };
+    TControl* Hit = Find(&FForm, {X, Y});
+    return Hit != nullptr ? Hit : &FForm;
+}
+
+void TInput::MouseMove(int X, int Y, TShiftState Shift) {
+    Deliver(Shift, [&] {
+        // While a button is held, the control where it went down keeps the mouse.
+        TControl* Target =
+            FForm.FPressedControl != nullptr ? FForm.FPressedControl : ControlAt(X, Y);
+        if (FForm.FMouseControl != Target) {
+            TControl* Left = FForm.FMouseControl;
+            FForm.FMouseControl = Target;
+            if (Left != nullptr)
+                Left->CMMouseLeave();
+        }
+        if (FForm.FMouseControl != Target)
+            return;  // a handler moved things around
+        TPoint Origin = Target->ClientToForm({0, 0});
+        Target->MouseMove(Shift, X - Origin.X, Y - Origin.Y);
+    });
+}
+
+void TInput::MouseDown(int X, int Y, TMouseButton Button, TShiftState Shift) {
+    MouseMove(X, Y, Shift);
+    Deliver(Shift, [&] {
+        TControl* Target = ControlAt(X, Y);
+        if (auto* Win = dynamic_cast<TWinControl*>(Target))
+            if (Win != &FForm && Win->CanFocus()) {
+                Win->SetFocus();
+                // Exit and enter handlers may have destroyed or moved the target.
+                if (ControlAt(X, Y) != Target)
+                    return;
+            }
+        if (GetParentForm(Target) != &FForm && Target != &FForm)
+            return;
+        FForm.FPressedControl = Target;
+        TPoint Origin = Target->ClientToForm({0, 0});
+        Target->MouseDown(Button, Shift, X - Origin.X, Y - Origin.Y);
+    });
+}
+
+void TInput::MouseUp(int X, int Y, TMouseButton Button, TShiftState Shift) {
+    Deliver(Shift, [&] {
+        TControl* Target = FForm.FPressedControl;
+        FForm.FPressedControl = nullptr;
+        if (Target == nullptr)
+            return;
+        TPoint Origin = Target->ClientToForm({0, 0});
+        TPoint Local{X - Origin.X, Y - Origin.Y};
+        Target->MouseUp(Button, Shift, Local.X, Local.Y);
+        // A click is a press and release on the same control.
+        if (FForm.FMouseControl == Target && Button == mbLeft &&
+            Target->ControlStyle.Contains(csClickEvents) &&
+            TRect{0, 0, Target->GetWidth(), Target->GetHeight()}.Contains(Local))
+            Target->Click();
+    });
+}
+
+void TInput::Click(int X, int Y, TShiftState Shift) {
+    MouseDown(X, Y, mbLeft, Shift);
+    MouseUp(X, Y, mbLeft, Shift);
+}
+
+void TInput::MoveTo(const TControl& Control, TShiftState Shift) {
+    TPoint Centre = Control.ClientToForm({Control.GetWidth() / 2, Control.GetHeight() / 2});
+    MouseMove(Centre.X, Centre.Y, Shift);
+}
+
+void TInput::ClickOn(const TControl& Control, TShiftState Shift) {
+    TPoint Centre = Control.ClientToForm({Control.GetWidth() / 2, Control.GetHeight() / 2});
+    Click(Centre.X, Centre.Y, Shift);
+}
+
+// ---- A combo box's list ----
+
+void TInput::OpenList(TCustomComboBox& ComboBox) {
+    Deliver({}, [&] { ComboBox.SetDroppedDown(true); });
+}
+
+void TInput::PickListItem(TCustomComboBox& ComboBox, int Index) {
+    Deliver({}, [&] {
+        if (!ComboBox.GetDroppedDown())
+            throw EInvalidOperation("The list of " + ComboBox.GetName() + " is not open");
+        if (Index < 0 || Index >= ComboBox.GetItems()->Count())
+            throw ListIndexError(Index);
+        ComboBox.FDroppedDown = false;
+        ComboBox.SelectByUser(Index);
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The input layer: what a user does with keys and mouse, delivered to the controls of a
+// form as the window system would. A test drives it directly; a window backend feeds it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/controls/Controls.h"
+
+namespace platform {
+
+class TCustomComboBox;
+
+// The state of a key as it was when the input event being handled was made: negative
+// (high bit set) when it was down. Knows Shift, Ctrl and Alt (VK_SHIFT, VK_CONTROL,
+// VK_MENU).
+int16_t GetKeyState(int VirtualKey);
+
+// Delivers keys to the focused control and mouse events to the control under the point.
+// Points are in the form's client coordinates.
+class TInput {
+  public:
+    explicit TInput(TCustomForm& Form) : FForm(Form) {}
+
+    void KeyDown(Word Key, TShiftState Shift = {});
+    void KeyUp(Word Key, TShiftState Shift = {});
+    // Key down, the character, key up: what typing one character does.
+    void TypeChar(char C, TShiftState Shift = {});
+    void TypeText(const String& Text);
+    // Down, up and (where the control takes clicks) Click.
+    void Press(Word Key, TShiftState Shift = {});
+
+    void MouseMove(int X, int Y, TShiftState Shift = {});
+    void MouseDown(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
+    void MouseUp(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
+    // Moves there, presses and releases the button.
+    void Click(int X, int Y, TShiftState Shift = {});
+    // Moves the mouse to the centre of a control.
+    void MoveTo(const TControl& Control, TShiftState Shift = {});
+    void ClickOn(const TControl& Control, TShiftState Shift = {});
+    // The topmost showing control at a point of the form (the form itself if none).
+    TControl* ControlAt(int X, int Y) const;
+
+    // A combo box's list: opening it (the box's DropDown, then the list shows), and
+    // picking an entry with the mouse (the list closes, then Click).
+    void OpenList(TCustomComboBox& ComboBox);
+    void PickListItem(TCustomComboBox& ComboBox, int Index);
+
+  private:
+    // Makes Shift the modifier state that GetKeyState reads, then runs Event.
+    void Deliver(TShiftState Shift, const std::function<void()>& Event);
+    // The character C to the focused control, then its default handling if it kept it.
+    void KeyPress(char C, TShiftState Shift);
+    TWinControl* KeyTarget() const;
+    TCustomForm& FForm;
+};
+
+}  // namespace platform
