@@ -84,6 +84,12 @@ class TComponentRef : public TComponentReference {
     }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
+    // Compares without a cast, so it is also right during the target's removal notice,
+    // when the target is no longer a T and Get() must not be used.
+    bool Is(const TComponent* Component) const { return FTarget == Component; }
+    friend bool operator==(const TComponentRef& Ref, const TComponent* Component) {
+        return Ref.Is(Component);
+    }
 };
 
 // A component is owned by another (or by nobody) and owns the components created with it
