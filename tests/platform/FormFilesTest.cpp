@@ -1,10 +1,10 @@
 // Reading and writing form files with the platform's own classes.
 #include <gtest/gtest.h>
 
-#include "platform/data/DBTables.h"
-#include "platform/design/FormFiles.h"
 #include "platform/controls/Grids.h"
 #include "platform/core/TypInfo.h"
+#include "platform/data/DBTables.h"
+#include "platform/design/FormFiles.h"
 #include "support/TempDatabase.h"
 
 using namespace platform;
@@ -206,7 +206,9 @@ TEST_F(FormFilesTest, BadFormsNameTheLineAndLeaveNothingBehind) {
 
 // Objects nested Depth levels deep, each on a line of its own (indented up to a point).
 std::string NestedForm(int Depth) {
-    auto Indent = [](int Level) { return std::string(static_cast<size_t>(std::min(Level, 80)), ' '); };
+    auto Indent = [](int Level) {
+        return std::string(static_cast<size_t>(std::min(Level, 80)), ' ');
+    };
     std::string Text = "object Form: TForm\n";
     for (int Level = 1; Level < Depth; ++Level)
         Text += Indent(Level) + "object Edit" + std::to_string(Level) + ": TEdit\n";
@@ -272,7 +274,9 @@ TEST_F(FormFilesTest, FailuresOfAnyTypeFreeTheFormAndPassOnAsFormErrors) {
             "  object First: TFailingComponent\n"
             "  end\n"
             "  object Second: TFailingComponent\n"
-            "    Failure = " + std::to_string(C.Kind) + "\n"
+            "    Failure = " +
+            std::to_string(C.Kind) +
+            "\n"
             "  end\n"
             "end\n";
         try {
