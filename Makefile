@@ -7,7 +7,7 @@ BUILD_RUN  := build/release
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: test run install deps bench format clean
+.PHONY: test run install deps bench format clean fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -39,6 +39,26 @@ install: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
+
+# Builds the fuzz targets with clang's libFuzzer and the sanitizers and runs each for
+# FUZZ_SECONDS, starting from its saved inputs in tests/fuzz/corpus; what it learns stays in
+# build/fuzz/corpus, and an input that fails is written to build/fuzz/ and stops the run.
+FUZZ_SECONDS ?= 300
+BUILD_FUZZ := build/fuzz
+# Absolute paths: the form reader's target works in an empty folder of its own.
+FUZZ_DIR := $(CURDIR)/$(BUILD_FUZZ)
+FUZZ_TARGETS := form_reader append_filter filter_grid title_mask sort_order
+fuzz: deps
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+	  -DVARN_SANITIZE=ON -DVARN_WERROR=ON -DVARN_BUILD_TESTS=ON -DVARN_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets
+	for T in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$T && \
+	  $(FUZZ_DIR)/tests/fuzz/fuzz_$$T -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/$$T- $(FUZZ_DIR)/corpus/$$T $(CURDIR)/tests/fuzz/corpus/$$T \
+	    || exit 1; \
+	done
 
 format:
 	find src tests bench examples -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -389,7 +389,7 @@ TEST_P(ComponentForms, BadForms_NameTheLineAndLeaveNothingBehind) {
          "    DataSource = Customers"},
         {"    FilterGridOptions = [fgoCorrect, fgoExceptions, fgoStrictOperators]\n  end\n",
          "    FilterGridOptions = [fgoCorrect, fgoExceptions, fgoStrictOperators]\n",
-         "object CustomerForm has no end", "object CustomerForm"},
+         "object Filter has no end", "  object Filter:"},
         // Loading fails after the title sort has registered the grid and made its link.
         {"    TableName = 'customer'", "    TableName = 'nothing'", "", "  object Customers:"},
     };

@@ -1,10 +1,10 @@
 // Reading and writing form files with the platform's own classes.
 #include <gtest/gtest.h>
 
-#include "platform/data/DBTables.h"
-#include "platform/design/FormFiles.h"
 #include "platform/controls/Grids.h"
 #include "platform/core/TypInfo.h"
+#include "platform/data/DBTables.h"
+#include "platform/design/FormFiles.h"
 #include "support/TempDatabase.h"
 
 using namespace platform;
@@ -164,6 +164,25 @@ TEST_F(FormFilesTest, BadFormsNameTheLineAndLeaveNothingBehind) {
          "Line 37: A component named Orders already exists"},
         {"      Text = ''\n    end\n  end\nend\n", "      Text = ''\n    end\n  end\n",
          "Line 1: object CustomerForm has no end"},
+        // The end of an inner object is missing: the objects after it seem to be its own,
+        // and the file ends with the form open; the indentation names the right one.
+        {"    MasterFields = 'CustNo'\n  end\n", "    MasterFields = 'CustNo'\n",
+         "Line 11: object Orders has no end"},
+        {"      Text = ''\n    end\n", "      Text = ''\n", "Line 53: object Search has no end"},
+        {"  Width = 640", "  Width = 16O", "Line 4: CustomerForm.Width: 16O is not a number"},
+        {"  Width = 640", "  Width = $28O", "Line 4: CustomerForm.Width: $28O is not a number"},
+        // Values the property cannot hold are refused before the control is asked.
+        {"    RowCount = 3", "    RowCount = 2000000000",
+         "Line 47: Grid.RowCount: Invalid value for property RowCount: 2000000000 is not "
+         "within 1..10000"},
+        {"  Width = 640", "  Width = 99999999999",
+         "Line 4: CustomerForm.Width: Invalid value for property Width: 99999999999 is not "
+         "within 0..32767"},
+        {"    Left = 8", "    Left = -40000",
+         "Line 38: Grid.Left: Invalid value for property Left: -40000 is not within "
+         "-32767..32767"},
+        {"    ColCount = 5", "    ColCount = 0",
+         "Line 46: Grid.ColCount: Invalid value for property ColCount: 0 is not within 1..256"},
         {"    TableName = 'orders'", "    TableName = 'orders", "Line 14: unterminated string"},
         {"    TableName = 'orders'", "    TableName = 'nothing'",
          "Line 11: Orders: Table 'nothing' does not exist in database 'DBPATH'"},
@@ -183,6 +202,110 @@ TEST_F(FormFilesTest, BadFormsNameTheLineAndLeaveNothingBehind) {
         }
         EXPECT_EQ(Application.ComponentCount(), 0);
     }
+}
+
+// Objects nested Depth levels deep, each on a line of its own (indented up to a point).
+std::string NestedForm(int Depth) {
+    auto Indent = [](int Level) {
+        return std::string(static_cast<size_t>(std::min(Level, 80)), ' ');
+    };
+    std::string Text = "object Form: TForm\n";
+    for (int Level = 1; Level < Depth; ++Level)
+        Text += Indent(Level) + "object Edit" + std::to_string(Level) + ": TEdit\n";
+    for (int Level = Depth - 1; Level >= 0; --Level)
+        Text += Indent(Level) + "end\n";
+    return Text;
+}
+
+TEST_F(FormFilesTest, NestingIsLimitedTo64LevelsWithoutRecursion) {
+    TComponent* Root = ReadFormText(NestedForm(64), &Application);
+    EXPECT_EQ(Root->ComponentCount(), 63);
+    delete Root;
+    // A file far deeper than any stack could parse recursively is refused at level 65.
+    for (int Depth : {65, 200000}) {
+        SCOPED_TRACE(Depth);
+        try {
+            ReadFormText(NestedForm(Depth), &Application);
+            ADD_FAILURE() << "read";
+        } catch (const EFormFileError& E) {
+            EXPECT_EQ(E.Message(), "Line 65: objects nested deeper than 64 levels");
+        }
+        EXPECT_EQ(Application.ComponentCount(), 0);
+    }
+}
+
+// A component whose property fails with whatever a test asks for, counting the living ones.
+class TFailingComponent : public TComponent {
+  public:
+    explicit TFailingComponent(TComponent* Owner) : TComponent(Owner) { ++Living; }
+    ~TFailingComponent() override { --Living; }
+    int GetFailure() const { return 0; }
+    void SetFailure(int Kind) {
+        if (Kind == 1)
+            throw std::bad_alloc();
+        if (Kind == 2)
+            throw std::runtime_error("the disk went away");
+        if (Kind == 3)
+            throw 42;
+    }
+    static inline int Living = 0;
+};
+
+TEST_F(FormFilesTest, FailuresOfAnyTypeFreeTheFormAndPassOnAsFormErrors) {
+    static const bool Registered = [] {
+        TClassBuilder<TFailingComponent>("TFailingComponent", "TComponent")
+            .Property("Failure", IntegerType(), &TFailingComponent::GetFailure,
+                      &TFailingComponent::SetFailure);
+        return true;
+    }();
+    ASSERT_TRUE(Registered);
+    struct Case {
+        int Kind;
+        std::string Message;
+    } Cases[] = {
+        {1, "Line 5: Second.Failure: out of memory"},
+        {2, "Line 5: Second.Failure: the disk went away"},
+        {3, "Line 5: Second.Failure: unknown failure"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Kind);
+        std::string Text =
+            "object Form: TForm\n"
+            "  object First: TFailingComponent\n"
+            "  end\n"
+            "  object Second: TFailingComponent\n"
+            "    Failure = " +
+            std::to_string(C.Kind) +
+            "\n"
+            "  end\n"
+            "end\n";
+        try {
+            ReadFormText(Text, &Application);
+            ADD_FAILURE() << "read";
+        } catch (const EFormFileError& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        EXPECT_EQ(Application.ComponentCount(), 0);
+        EXPECT_EQ(TFailingComponent::Living, 0);
+    }
+}
+
+TEST(PropertyText, EnumerationsAndSetsAreSpelledOneWay) {
+    TTypeInfo Options = SetType("TOptions", {"opOne", "opTwo", "opThree"});
+    TTypeInfo Kind = EnumType("TKind", {"kA", "kB"});
+    EXPECT_EQ(SetToText(Options, 0b101), "[opOne, opThree]");
+    EXPECT_EQ(SetToText(Options, 0b101, ","), "[opOne,opThree]");
+    EXPECT_EQ(SetToText(Options, 0), "[]");
+    EXPECT_EQ(SetFromText(Options, " [ opthree , OPONE ] "), 0b101);
+    EXPECT_EQ(SetFromText(Options, "[]"), 0);
+    for (const char* Bad : {"opOne", "[opOne,,opTwo]", "[opFour]", "[opOne"})
+        EXPECT_THROW(SetFromText(Options, Bad), EConvertError) << Bad;
+    EXPECT_EQ(EnumToText(Kind, 1), "kB");
+    EXPECT_EQ(EnumToText(Kind, 7), "7");
+    EXPECT_EQ(EnumFromText(Kind, " KA "), 0);
+    EXPECT_EQ(EnumFromText(Kind, "kC"), -1);
+    EXPECT_EQ(EnumFromText(BooleanType(), "true"), 1);
+    EXPECT_EQ(EnumToText(BooleanType(), 0), "False");
 }
 
 TEST(ClassRegistry, DescribesPlatformClassesAndTheirDescendants) {

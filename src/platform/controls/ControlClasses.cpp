@@ -10,14 +10,31 @@ namespace platform {
 
 namespace {
 
+// The limits of what a form may ask of a control, stated once: what a screen can use. A
+// form file or the designer that asks for more is refused before the control grows.
+constexpr int64_t MaxCoordinate = 32767;  // positions and sizes, in pixels
+constexpr int64_t MaxGridCols = 256;      // a grid holds cells for every column and row
+constexpr int64_t MaxGridRows = 10000;
+constexpr int64_t MaxDropDownCount = 100;  // lines of an open list
+
+TTypeInfo PositionType() {
+    return IntegerType("Integer", -MaxCoordinate, MaxCoordinate);
+}
+TTypeInfo SizeType() {
+    return IntegerType("Integer", 0, MaxCoordinate);
+}
+TTypeInfo CountType(int64_t Least, int64_t Most) {
+    return IntegerType("Integer", Least, Most);
+}
+
 void RegisterControlClasses() {
     RegisterCoreClasses();
 
     TClassBuilder<TControl>("TControl", "TComponent", false)
-        .Property("Left", IntegerType(), &TControl::GetLeft, &TControl::SetLeft)
-        .Property("Top", IntegerType(), &TControl::GetTop, &TControl::SetTop)
-        .Property("Width", IntegerType(), &TControl::GetWidth, &TControl::SetWidth)
-        .Property("Height", IntegerType(), &TControl::GetHeight, &TControl::SetHeight)
+        .Property("Left", PositionType(), &TControl::GetLeft, &TControl::SetLeft)
+        .Property("Top", PositionType(), &TControl::GetTop, &TControl::SetTop)
+        .Property("Width", SizeType(), &TControl::GetWidth, &TControl::SetWidth)
+        .Property("Height", SizeType(), &TControl::GetHeight, &TControl::SetHeight)
         .Property("Visible", BooleanType(), &TControl::GetVisible, &TControl::SetVisible)
         .Property("Enabled", BooleanType(), &TControl::GetEnabled, &TControl::SetEnabled)
         .Property("Color", IntegerType("TColor"), &TControl::GetColor, &TControl::SetColor)
@@ -31,7 +48,7 @@ void RegisterControlClasses() {
         .Property("Text", StringType(), &TCustomEdit::GetText, &TCustomEdit::SetText);
     TClassBuilder<TEdit>("TEdit", "TCustomEdit");
     TClassBuilder<TCustomComboBox>("TCustomComboBox", "TWinControl", false)
-        .Property("DropDownCount", IntegerType(), &TCustomComboBox::GetDropDownCount,
+        .Property("DropDownCount", CountType(0, MaxDropDownCount), &TCustomComboBox::GetDropDownCount,
                   &TCustomComboBox::SetDropDownCount)
         .Property("Items", StringsType(), &TCustomComboBox::GetItems, nullptr)
         .Property("Text", StringType(), &TCustomComboBox::GetText, &TCustomComboBox::SetText);
@@ -39,13 +56,13 @@ void RegisterControlClasses() {
     TClassBuilder<TSpeedButton>("TSpeedButton", "TControl");
 
     TClassBuilder<TCustomGrid>("TCustomGrid", "TWinControl", false)
-        .Property("ColCount", IntegerType(), &TCustomGrid::GetColCount, &TCustomGrid::SetColCount)
-        .Property("RowCount", IntegerType(), &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount)
-        .Property("FixedCols", IntegerType(), &TCustomGrid::GetFixedCols, &TCustomGrid::SetFixedCols)
-        .Property("FixedRows", IntegerType(), &TCustomGrid::GetFixedRows, &TCustomGrid::SetFixedRows)
-        .Property("DefaultColWidth", IntegerType(), &TCustomGrid::GetDefaultColWidth,
+        .Property("ColCount", CountType(1, MaxGridCols), &TCustomGrid::GetColCount, &TCustomGrid::SetColCount)
+        .Property("RowCount", CountType(1, MaxGridRows), &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount)
+        .Property("FixedCols", CountType(0, MaxGridCols - 1), &TCustomGrid::GetFixedCols, &TCustomGrid::SetFixedCols)
+        .Property("FixedRows", CountType(0, MaxGridRows - 1), &TCustomGrid::GetFixedRows, &TCustomGrid::SetFixedRows)
+        .Property("DefaultColWidth", SizeType(), &TCustomGrid::GetDefaultColWidth,
                   &TCustomGrid::SetDefaultColWidth)
-        .Property("DefaultRowHeight", IntegerType(), &TCustomGrid::GetDefaultRowHeight,
+        .Property("DefaultRowHeight", SizeType(), &TCustomGrid::GetDefaultRowHeight,
                   &TCustomGrid::SetDefaultRowHeight)
         .Property("Options",
                   SetType("TGridOptions",

@@ -119,8 +119,8 @@ void RegisterCoreClasses() {
 // Every layer registers its classes when the library is loaded, before any program code runs.
 const bool CoreClassesRegistered = (RegisterCoreClasses(), true);
 
-TTypeInfo IntegerType(const String& Name) {
-    return {tkInteger, Name, {}, {}};
+TTypeInfo IntegerType(const String& Name, int64_t MinValue, int64_t MaxValue) {
+    return {tkInteger, Name, {}, {}, MinValue, MaxValue};
 }
 TTypeInfo BooleanType() {
     return {tkBoolean, "Boolean", {}, {}};
@@ -139,6 +139,60 @@ TTypeInfo SetType(const String& Name, std::vector<String> ElementNames) {
 }
 TTypeInfo ClassType(const String& ClassName) {
     return {tkClass, ClassName, {}, ClassName};
+}
+
+std::vector<String> EnumValueNames(const TTypeInfo& Type) {
+    return Type.Kind == tkBoolean ? std::vector<String>{"False", "True"} : Type.EnumNames;
+}
+
+String EnumToText(const TTypeInfo& Type, int64_t Ordinal) {
+    std::vector<String> Names = EnumValueNames(Type);
+    return Ordinal >= 0 && Ordinal < static_cast<int64_t>(Names.size())
+               ? Names[static_cast<size_t>(Ordinal)]
+               : std::to_string(Ordinal);
+}
+
+int EnumFromText(const TTypeInfo& Type, const String& Name) {
+    std::vector<String> Names = EnumValueNames(Type);
+    String Wanted = Trim(Name);
+    for (size_t I = 0; I < Names.size(); ++I)
+        if (SameText(Names[I], Wanted))
+            return static_cast<int>(I);
+    return -1;
+}
+
+String SetToText(const TTypeInfo& Type, int64_t Bits, const String& Separator) {
+    String Members;
+    for (size_t I = 0; I < Type.EnumNames.size() && I < 64; ++I)
+        if ((static_cast<uint64_t>(Bits) >> I & 1) != 0)
+            Members += (Members.empty() ? "" : Separator) + Type.EnumNames[I];
+    return "[" + Members + "]";
+}
+
+int64_t SetFromNames(const TTypeInfo& Type, const std::vector<String>& Members) {
+    uint64_t Bits = 0;
+    for (const String& Member : Members) {
+        int Ordinal = EnumFromText(Type, Member);
+        if (Ordinal < 0 || Ordinal >= 64)
+            throw EConvertError(Trim(Member) + " is not a member of " + Type.Name);
+        Bits |= uint64_t{1} << Ordinal;
+    }
+    return static_cast<int64_t>(Bits);
+}
+
+int64_t SetFromText(const TTypeInfo& Type, const String& Text) {
+    String Set = Trim(Text);
+    if (Set.size() < 2 || Set.front() != '[' || Set.back() != ']')
+        throw EConvertError("'" + Text + "' is not a set of " + Type.Name);
+    String Inside = Trim(Set.substr(1, Set.size() - 2));
+    return SetFromNames(Type, Inside.empty() ? std::vector<String>{} : SplitList(Inside, ','));
+}
+
+void CheckIntegerRange(const String& Property, const TTypeInfo& Type, int64_t Value) {
+    if (Value < Type.MinValue || Value > Type.MaxValue)
+        throw EConvertError("Invalid value for property " + Property + ": " +
+                            std::to_string(Value) + " is not within " +
+                            std::to_string(Type.MinValue) + ".." + std::to_string(Type.MaxValue));
 }
 
 int64_t ValueAsInteger(const TPropertyValue& Value, const String& Property) {

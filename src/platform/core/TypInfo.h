@@ -3,10 +3,13 @@
 // and write them. Classes are registered by name so that form files can make them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +32,9 @@ struct TTypeInfo {
     String Name;                    // "Integer", "TFilterKind", "TDataSource", ...
     std::vector<String> EnumNames;  // the values of an enumeration, or of a set's elements
     String ClassName;               // tkClass: the class a referenced component must be
+    // tkInteger: the values the property can hold; a value outside is refused when set.
+    int64_t MinValue = std::numeric_limits<int32_t>::min();
+    int64_t MaxValue = std::numeric_limits<int32_t>::max();
 };
 
 // A property's value: nothing, an integer (also enumerations and sets), a boolean, a text,
@@ -87,8 +93,10 @@ const TClassInfo* ClassInfoOf(const TObject* Object);
 // does nothing.
 void RegisterCoreClasses();
 
-// Type descriptions for property tables.
-TTypeInfo IntegerType(const String& Name = "Integer");
+// Type descriptions for property tables. An integer property holds MinValue..MaxValue.
+TTypeInfo IntegerType(const String& Name = "Integer",
+                      int64_t MinValue = std::numeric_limits<int32_t>::min(),
+                      int64_t MaxValue = std::numeric_limits<int32_t>::max());
 TTypeInfo BooleanType();
 TTypeInfo StringType();
 TTypeInfo StringsType();
@@ -113,6 +121,29 @@ public:
 private:
     std::unique_ptr<TClassInfo> FInfo;
 };
+
+// ---- Enumerations and sets as text ----
+// The one spelling of their values that form files and the designer share: a value by its
+// name, a set as its members' names in brackets. Names are matched ignoring letter case.
+
+// The names of a type's values: the enumeration's, or False and True for a boolean.
+std::vector<String> EnumValueNames(const TTypeInfo& Type);
+// The name of an ordinal of an enumeration or boolean; its number when it has no name.
+String EnumToText(const TTypeInfo& Type, int64_t Ordinal);
+// The ordinal of the value named Name (blanks around it ignored), or -1 when there is none.
+int EnumFromText(const TTypeInfo& Type, const String& Name);
+// A set's members in ordinal order, joined by Separator, in brackets: "[fsBold, fsItalic]".
+String SetToText(const TTypeInfo& Type, int64_t Bits, const String& Separator = ", ");
+// The bits of the set whose members are named; fails with EConvertError naming the first
+// name that is no member of the set's type.
+int64_t SetFromNames(const TTypeInfo& Type, const std::vector<String>& Members);
+// The bits of a set written as SetToText writes it (any separator of commas and blanks);
+// fails with EConvertError when the text is no such set.
+int64_t SetFromText(const TTypeInfo& Type, const String& Text);
+
+// Fails with EConvertError when Value is outside the range of Type, the type of the integer
+// property named Property.
+void CheckIntegerRange(const String& Property, const TTypeInfo& Type, int64_t Value);
 
 // A value of a property in the form the property takes it; fails with EConvertError when
 // the value is of another kind.
@@ -154,7 +185,13 @@ void SetFromPropertyValue(T* Object, void (C::*Setter)(V), const TPropertyValue&
         (Object->*Setter)(ValueAsBoolean(Value, Name));
     } else if constexpr (std::is_same_v<D, String>) {
         (Object->*Setter)(ValueAsString(Value, Name));
-    } else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>) {
+    } else if constexpr (std::is_integral_v<D>) {
+        int64_t Number = ValueAsInteger(Value, Name);
+        if (!std::in_range<D>(Number))
+            throw EConvertError("Invalid value for property " + Name + ": " +
+                                std::to_string(Number) + " is out of range");
+        (Object->*Setter)(static_cast<D>(Number));
+    } else if constexpr (std::is_enum_v<D>) {
         (Object->*Setter)(static_cast<D>(ValueAsInteger(Value, Name)));
     } else if constexpr (std::is_pointer_v<D>) {
         using Target = std::remove_const_t<std::remove_pointer_t<D>>;
@@ -209,7 +246,9 @@ TClassBuilder<T>& TClassBuilder<T>::Property(const String& Name, TTypeInfo Type,
             Lines->EndUpdate();
         };
     } else {
-        Info.Set = [Set, Name](TObject* Object, const TPropertyValue& Value) {
+        Info.Set = [Set, Name, Type = Info.Type](TObject* Object, const TPropertyValue& Value) {
+            if (Type.Kind == tkInteger)
+                CheckIntegerRange(Name, Type, ValueAsInteger(Value, Name));
             detail::SetFromPropertyValue(static_cast<T*>(Object), Set, Value, Name);
         };
     }

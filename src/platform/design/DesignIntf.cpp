@@ -2,7 +2,6 @@
 #include "platform/design/DesignIntf.h"
 
 #include <algorithm>
-#include <sstream>
 #include <tuple>
 
 namespace platform {
@@ -67,18 +66,6 @@ TPropertyEditorClass EditorClassFor(const TClassInfo* ComponentClass,
 
 [[noreturn]] void InvalidValue(const String& Value, const String& Property) {
     throw EDesignError("Invalid value '" + Value + "' for property " + Property);
-}
-
-// The names of a type's values: those of the enumeration, False and True for a boolean.
-std::vector<String> ValueNames(const TTypeInfo& Type) {
-    return Type.Kind == tkBoolean ? std::vector<String>{"False", "True"} : Type.EnumNames;
-}
-
-int OrdinalOf(const std::vector<String>& Names, const String& Name) {
-    for (size_t I = 0; I < Names.size(); ++I)
-        if (UpperCase(Names[I]) == UpperCase(Trim(Name)))
-            return static_cast<int>(I);
-    return -1;
 }
 
 }  // namespace
@@ -272,7 +259,8 @@ void TIntegerProperty::SetValue(const String& Value) {
     } catch (const std::exception&) {
         InvalidValue(Value, GetName());
     }
-    if (Used != Text.size())
+    if (Used != Text.size() || Number < GetPropInfo().Type.MinValue ||
+        Number > GetPropInfo().Type.MaxValue)
         InvalidValue(Value, GetName());
     SetOrdValue(Number);
 }
@@ -281,23 +269,15 @@ TPropertyAttributes TEnumProperty::GetAttributes() const {
     return {paMultiSelect, paValueList, paSortList, paRevertable};
 }
 
-std::vector<String> TEnumProperty::Names() const {
-    return ValueNames(GetPropInfo().Type);
-}
-
 String TEnumProperty::GetValue() const {
     TPropertyValue Value = GetPropValue();
     if (const bool* Flag = std::get_if<bool>(&Value))
-        return *Flag ? "True" : "False";
-    int64_t Ordinal = ValueAsInteger(Value, GetName());
-    std::vector<String> All = Names();
-    return Ordinal >= 0 && Ordinal < static_cast<int64_t>(All.size())
-               ? All[static_cast<size_t>(Ordinal)]
-               : IntToStr(Ordinal);
+        return EnumToText(GetPropInfo().Type, *Flag ? 1 : 0);
+    return EnumToText(GetPropInfo().Type, ValueAsInteger(Value, GetName()));
 }
 
 void TEnumProperty::SetValue(const String& Value) {
-    int Ordinal = OrdinalOf(Names(), Value);
+    int Ordinal = EnumFromText(GetPropInfo().Type, Value);
     if (Ordinal < 0)
         InvalidValue(Value, GetName());
     if (GetPropInfo().Type.Kind == tkBoolean)
@@ -307,7 +287,7 @@ void TEnumProperty::SetValue(const String& Value) {
 }
 
 void TEnumProperty::GetValues(const TGetStrProc& Proc) const {
-    for (const String& Name : Names())
+    for (const String& Name : EnumValueNames(GetPropInfo().Type))
         Proc(Name);
 }
 
@@ -316,27 +296,15 @@ TPropertyAttributes TSetProperty::GetAttributes() const {
 }
 
 String TSetProperty::GetValue() const {
-    int64_t Bits = GetOrdValue();
-    const std::vector<String>& Members = GetPropInfo().Type.EnumNames;
-    String Result;
-    for (size_t I = 0; I < Members.size(); ++I)
-        if ((Bits >> I & 1) != 0)
-            Result += (Result.empty() ? "" : ",") + Members[I];
-    return "[" + Result + "]";
+    return SetToText(GetPropInfo().Type, GetOrdValue(), ",");
 }
 
 void TSetProperty::SetValue(const String& Value) {
-    String Text = Trim(Value);
-    if (Text.size() < 2 || Text.front() != '[' || Text.back() != ']')
-        InvalidValue(Value, GetName());
     int64_t Bits = 0;
-    String Members = Trim(Text.substr(1, Text.size() - 2));
-    std::istringstream In(Members);
-    for (String Member; !Members.empty() && std::getline(In, Member, ',');) {
-        int Ordinal = OrdinalOf(GetPropInfo().Type.EnumNames, Member);
-        if (Ordinal < 0)
-            InvalidValue(Value, GetName());
-        Bits |= int64_t{1} << Ordinal;
+    try {
+        Bits = SetFromText(GetPropInfo().Type, Value);
+    } catch (const EConvertError&) {
+        InvalidValue(Value, GetName());
     }
     SetOrdValue(Bits);
 }

@@ -143,9 +143,6 @@ class TEnumProperty : public TPropertyEditor {
     String GetValue() const override;
     void SetValue(const String& Value) override;
     void GetValues(const TGetStrProc& Proc) const override;
-
-  private:
-    std::vector<String> Names() const;
 };
 
 // The default editor of sets: the members' names in brackets, "[fsBold,fsItalic]".

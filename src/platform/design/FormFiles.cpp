@@ -2,6 +2,7 @@
 #include "platform/design/FormFiles.h"
 
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "platform/controls/Controls.h"
@@ -60,25 +61,10 @@ String ValueText(const TPropertyInfo& Property, const TPropertyValue& Value, con
             return ValueAsBoolean(Value, Property.Name) ? "True" : "False";
         case tkString:
             return QuoteText(ValueAsString(Value, Property.Name));
-        case tkEnumeration: {
-            int64_t Ordinal = ValueAsInteger(Value, Property.Name);
-            const auto& Names = Property.Type.EnumNames;
-            return Ordinal >= 0 && Ordinal < static_cast<int64_t>(Names.size())
-                       ? Names[static_cast<size_t>(Ordinal)]
-                       : std::to_string(Ordinal);
-        }
-        case tkSet: {
-            int64_t Bits = ValueAsInteger(Value, Property.Name);
-            String Result = "[";
-            for (size_t I = 0; I < Property.Type.EnumNames.size(); ++I) {
-                if ((Bits >> I & 1) == 0)
-                    continue;
-                if (Result.size() > 1)
-                    Result += ", ";
-                Result += Property.Type.EnumNames[I];
-            }
-            return Result + "]";
-        }
+        case tkEnumeration:
+            return EnumToText(Property.Type, ValueAsInteger(Value, Property.Name));
+        case tkSet:
+            return SetToText(Property.Type, ValueAsInteger(Value, Property.Name));
         case tkClass: {
             TComponent* Component = ValueAsComponent(Value, Property.Name);
             return Component == nullptr || Component->GetName().empty() ? "nil"
@@ -120,6 +106,7 @@ struct TToken {
     TTokenKind Kind = ttEnd;
     String Text;  // the identifier, the string's bytes, the number, the symbol
     int Line = 0;
+    size_t Column = 0;  // of its first character, counted from 0
 };
 
 class TLexer {
@@ -130,6 +117,7 @@ class TLexer {
         SkipBlanks();
         TToken Token;
         Token.Line = FLine;
+        Token.Column = FAt - FLineStart;
         if (FAt >= FText.size())
             return Token;
         char C = FText[FAt];
@@ -144,8 +132,9 @@ class TLexer {
             Token.Kind = ttString;
             Token.Text = ReadString(Token.Line);
         } else if (IsDigit(C) || C == '-' || C == '$') {
+            // Letters run on into the token, so that "16O" is one value, and no number.
             size_t Start = FAt++;
-            while (FAt < FText.size() && (IsDigit(FText[FAt]) || IsHex(FText[FAt])))
+            while (FAt < FText.size() && (IsIdentStart(FText[FAt]) || IsDigit(FText[FAt])))
                 ++FAt;
             Token.Kind = ttNumber;
             Token.Text = FText.substr(Start, FAt - Start);
@@ -162,12 +151,13 @@ class TLexer {
         return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
     }
     static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-    static bool IsHex(char C) { return (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'); }
 
     void SkipBlanks() {
         while (FAt < FText.size() && static_cast<unsigned char>(FText[FAt]) <= 32) {
-            if (FText[FAt] == '\n')
+            if (FText[FAt] == '\n') {
                 ++FLine;
+                FLineStart = FAt + 1;
+            }
             ++FAt;
         }
     }
@@ -211,6 +201,7 @@ class TLexer {
     const String& FText;
     size_t FAt = 0;
     int FLine = 1;
+    size_t FLineStart = 0;
 };
 
 // A value as written, before it is known what the property takes.
@@ -224,28 +215,83 @@ struct TObjectNode {
     String Name;
     String ClassName;
     int Line = 0;
+    size_t Column = 0;  // of the word object
     std::vector<std::tuple<String, TRawValue, int>> Properties;  // name, value, line
     std::vector<std::unique_ptr<TObjectNode>> Children;
 };
 
+// The text of a failure that is no platform exception, while it is being handled.
+String ForeignFailure() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& E) {
+        return E.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+// The deepest nesting of objects a form may have. Forms nest a few levels; a deeper file is
+// refused before it is read further, so nothing that reads or frees a form goes deeper.
+constexpr size_t MaxObjectDepth = 64;
+
 class TParser {
   public:
-    explicit TParser(const String& Text) : FLexer(Text) { Advance(); }
+    explicit TParser(const String& Text) : FLexer(Text) {}
 
+    // The form's objects; any failure is an EFormFileError naming the line.
     std::unique_ptr<TObjectNode> ParseForm() {
-        auto Root = ParseObject();
+        try {
+            Advance();
+            return ParseObjects();
+        } catch (const EFormFileError&) {
+            throw;
+        } catch (...) {
+            Fail(ForeignFailure());
+        }
+    }
+
+  private:
+    // Reads the objects with a stack of the open ones, never by recursion, so a deep file
+    // meets the depth limit instead of the end of the machine's stack.
+    std::unique_ptr<TObjectNode> ParseObjects() {
+        std::unique_ptr<TObjectNode> Root = ParseObjectHeader();
+        std::vector<TObjectNode*> Open{Root.get()};
+        while (!Open.empty()) {
+            TObjectNode& Node = *Open.back();
+            if (FToken.Kind == ttEnd) {
+                const TObjectNode& Unclosed = FMisindented ? *FMisindented : Node;
+                throw EFormFileError("Line " + std::to_string(Unclosed.Line) + ": object " +
+                                     Unclosed.Name + " has no end");
+            }
+            if (IsWord("end")) {
+                NoteIndentation(Node, FToken.Column != Node.Column);
+                Advance();
+                Open.pop_back();
+            } else if (IsWord("object")) {
+                if (Open.size() >= MaxObjectDepth)
+                    Fail("objects nested deeper than " + std::to_string(MaxObjectDepth) +
+                         " levels");
+                Node.Children.push_back(ParseObjectHeader());
+                NoteIndentation(Node, Node.Children.back()->Column <= Node.Column);
+                Open.push_back(Node.Children.back().get());
+            } else {
+                ParseProperty(Node);
+            }
+        }
         if (FToken.Kind != ttEnd)
             Fail("text after the end of the form");
         return Root;
     }
 
-  private:
     [[noreturn]] void Fail(const String& What) const {
         throw EFormFileError("Line " + std::to_string(FToken.Line) + ": " + What);
     }
     void Advance() { FToken = FLexer.Next(); }
     bool IsWord(const char* Word) const {
-        return FToken.Kind == ttIdent && UpperCase(FToken.Text) == UpperCase(Word);
+        return FToken.Kind == ttIdent && SameText(FToken.Text, Word);
     }
     void Expect(const char* Symbol) {
         if (FToken.Kind != ttSymbol || FToken.Text != Symbol)
@@ -253,11 +299,13 @@ class TParser {
         Advance();
     }
 
-    std::unique_ptr<TObjectNode> ParseObject() {
+    // "object Name: Class".
+    std::unique_ptr<TObjectNode> ParseObjectHeader() {
         if (!IsWord("object"))
             Fail("'object' expected");
         auto Node = std::make_unique<TObjectNode>();
         Node->Line = FToken.Line;
+        Node->Column = FToken.Column;
         Advance();
         if (FToken.Kind != ttIdent)
             Fail("a component name expected");
@@ -268,26 +316,27 @@ class TParser {
             Fail("a class name expected");
         Node->ClassName = FToken.Text;
         Advance();
-        for (;;) {
-            if (FToken.Kind == ttEnd)
-                throw EFormFileError("Line " + std::to_string(Node->Line) + ": object " +
-                                     Node->Name + " has no end");
-            if (IsWord("end")) {
-                Advance();
-                return Node;
-            }
-            if (IsWord("object")) {
-                Node->Children.push_back(ParseObject());
-                continue;
-            }
-            if (FToken.Kind != ttIdent)
-                Fail("a property name expected");
-            String Name = FToken.Text;
-            int Line = FToken.Line;
-            Advance();
-            Expect("=");
-            Node->Properties.emplace_back(Name, ParseValue(), Line);
-        }
+        return Node;
+    }
+
+    // "Name = value".
+    void ParseProperty(TObjectNode& Node) {
+        if (FToken.Kind != ttIdent)
+            Fail("a property name expected");
+        String Name = FToken.Text;
+        int Line = FToken.Line;
+        Advance();
+        Expect("=");
+        Node.Properties.emplace_back(Name, ParseValue(), Line);
+    }
+
+    // A form whose end is missing is read to the end of the file before that shows, and
+    // the object still open then is seldom the one that lost its end. The indentation
+    // tells which: the first object that holds one indented no deeper than itself, or
+    // whose end stands at another column than its object line.
+    void NoteIndentation(const TObjectNode& Node, bool Misindented) {
+        if (Misindented && FMisindented == nullptr)
+            FMisindented = &Node;
     }
 
     TRawValue ParseValue() {
@@ -347,6 +396,7 @@ class TParser {
 
     TLexer FLexer;
     TToken FToken;
+    const TObjectNode* FMisindented = nullptr;  // the object that lost its end, by indentation
 };
 
 struct TFixup {
@@ -374,6 +424,11 @@ class TFormReader {
         } catch (const Exception& E) {
             delete FRoot;
             throw EFormFileError("Line " + std::to_string(FLine) + ": " + FWhat + E.Message());
+        } catch (...) {
+            // Any other failure (out of memory, say) is passed on as ours, the form freed.
+            delete FRoot;
+            throw EFormFileError("Line " + std::to_string(FLine) + ": " + FWhat +
+                                 ForeignFailure());
         }
         return FRoot;
     }
@@ -433,12 +488,13 @@ class TFormReader {
                     Wrong("a number");
                 Value = ParseNumber(Raw.Text, Line, Where);
                 break;
-            case tkBoolean:
-                if (Raw.Kind != TRawValue::rvIdent ||
-                    (UpperCase(Raw.Text) != "TRUE" && UpperCase(Raw.Text) != "FALSE"))
+            case tkBoolean: {
+                int Ordinal = Raw.Kind == TRawValue::rvIdent ? EnumFromText(Type, Raw.Text) : -1;
+                if (Ordinal < 0)
                     Wrong("True or False");
-                Value = UpperCase(Raw.Text) == "TRUE";
+                Value = Ordinal == 1;
                 break;
+            }
             case tkString:
                 if (Raw.Kind != TRawValue::rvString)
                     Wrong("a string");
@@ -447,25 +503,21 @@ class TFormReader {
             case tkEnumeration: {
                 if (Raw.Kind != TRawValue::rvIdent)
                     Wrong("a value of " + Type.Name);
-                int Ordinal = OrdinalOf(Type, Raw.Text);
+                int Ordinal = EnumFromText(Type, Raw.Text);
                 if (Ordinal < 0)
                     Fail(Line, Where + ": " + Raw.Text + " is not a value of " + Type.Name);
                 Value = static_cast<int64_t>(Ordinal);
                 break;
             }
-            case tkSet: {
+            case tkSet:
                 if (Raw.Kind != TRawValue::rvSet)
                     Wrong("a set");
-                int64_t Bits = 0;
-                for (const String& Member : Raw.Items) {
-                    int Ordinal = OrdinalOf(Type, Member);
-                    if (Ordinal < 0)
-                        Fail(Line, Where + ": " + Member + " is not a member of " + Type.Name);
-                    Bits |= int64_t{1} << Ordinal;
+                try {
+                    Value = SetFromNames(Type, Raw.Items);
+                } catch (const EConvertError& E) {
+                    Fail(Line, Where + ": " + E.Message());
                 }
-                Value = Bits;
                 break;
-            }
             case tkClass:
                 if (Raw.Kind != TRawValue::rvIdent)
                     Wrong("a component name");
@@ -490,14 +542,9 @@ class TFormReader {
             Property.Set(Component, Value);
         } catch (const Exception& E) {
             Fail(Line, Where + ": " + E.Message());
+        } catch (...) {
+            Fail(Line, Where + ": " + ForeignFailure());
         }
-    }
-
-    static int OrdinalOf(const TTypeInfo& Type, const String& Name) {
-        for (size_t I = 0; I < Type.EnumNames.size(); ++I)
-            if (UpperCase(Type.EnumNames[I]) == UpperCase(Name))
-                return static_cast<int>(I);
-        return -1;
     }
 
     int64_t ParseNumber(const String& Text, int Line, const String& Where) {

@@ -31,8 +31,10 @@ String WriteFormText(const TComponent* Root);
 
 // Makes the components of a form text: the root with Owner as its owner (designing when
 // Designing is set, so that everything made for it is designing from its constructor on),
-// every other component owned by the root. On any error nothing that was made is left:
-// the error is an EFormFileError naming the line and what was wrong.
+// every other component owned by the root. Objects nest at most 64 levels deep, and a value
+// outside the range of its property is refused. On any failure, of whatever kind (out of
+// memory too), nothing that was made is left: the error is an EFormFileError naming the
+// line and what was wrong.
 TComponent* ReadFormText(const String& Text, TComponent* Owner, bool Designing = false);
 
 }  // namespace platform
