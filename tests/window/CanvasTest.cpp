@@ -117,3 +117,50 @@ TEST_F(CanvasTest, Windows1250TextIsDrawnAsItsUnicodeLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills more than its bounds, and an overlay below itself.
+class TSpillingControl : public TWinControl {
+  public:
+    using TWinControl::TWinControl;
+    void Paint(TCanvas& Canvas) override {
+        Canvas.Brush.Color = clBlack;
+        Canvas.FillRect({-50, -50, 500, 500});
+    }
+    void PaintOverlay(TCanvas& Canvas) override {
+        Canvas.Brush.Color = clRed;
+        Canvas.FillRect({0, GetHeight(), GetWidth(), GetHeight() + 10});
+    }
+};
+
+TEST_F(CanvasTest, AFormPaintsItsControlsClippedAndTheirOverlaysAboveEverything) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 100, 100);
+    auto* Child = new TSpillingControl(&Form);
+    Child->SetParent(&Form);
+    Child->SetBounds(10, 10, 20, 20);
+    auto* Below = new TSpillingControl(&Form);  // painted over by the first's overlay
+    Below->SetParent(&Form);
+    Below->SetBounds(10, 30, 20, 20);
+    Below->SendToBack();
+    QImage Image = PaintToImage(100, 100, [&](TCanvas& C) { Form.PaintForm(C); });
+    EXPECT_EQ(At(Image, 5, 5), ColorToRGB(clBtnFace));
+    EXPECT_EQ(At(Image, 10, 10), clBlack);
+    EXPECT_EQ(At(Image, 29, 29), clBlack);
+    EXPECT_EQ(At(Image, 30, 20), ColorToRGB(clBtnFace));  // clipped to the child
+    EXPECT_EQ(At(Image, 15, 35), clRed);                   // the overlay over the other
+    EXPECT_EQ(At(Image, 15, 45), clBlack);
+}
+
+TEST_F(CanvasTest, InvalidateReachesTheForm) {
+    TForm Form(nullptr);
+    auto* Child = new TSpillingControl(&Form);
+    Child->SetParent(&Form);
+    std::vector<TObject*> Asked;
+    Form.OnInvalidate = [&](TObject* Sender) { Asked.push_back(Sender); };
+    Child->Invalidate();
+    EXPECT_EQ(Asked, std::vector<TObject*>{Child});
+}
+
+}  // namespace

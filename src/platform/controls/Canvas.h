@@ -75,6 +75,11 @@ class TCanvas {
     void Restore(const TState& State);
     // Moves the origin by (DX, DY) and narrows the clip to Rect (in the new coordinates).
     void Enter(int DX, int DY, const TRect& Rect);
+    // Moves the origin by (DX, DY); the clip stays where it is.
+    void Offset(int DX, int DY) {
+        FOrigin.X += DX;
+        FOrigin.Y += DY;
+    }
     // The clip in the present coordinates.
     TRect ClipRect() const;
 

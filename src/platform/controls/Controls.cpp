@@ -1,6 +1,8 @@
 // Controls, focus, z-order and parent fonts.
 #include "platform/controls/Controls.h"
 
+#include "platform/controls/Canvas.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -219,6 +221,63 @@ void TWinControl::PassFontToChildren() {
 }
 
 // ---- TCustomForm ----
+
+// ---- Painting ----
+
+void TControl::Invalidate() {
+    TCustomForm* Form = GetParentForm(this);
+    if (Form != nullptr && Form->OnInvalidate)
+        Form->OnInvalidate(this);
+}
+
+void TControl::Paint(TCanvas&) {}
+
+void TControl::PaintOverlay(TCanvas&) {}
+
+void TControl::PaintChildren(TCanvas&) {}
+
+void TControl::PaintChildOverlays(TCanvas&) {}
+
+void TWinControl::PaintChildren(TCanvas& Canvas) {
+    for (TControl* Child : FControls) {
+        if (!Child->GetVisible())
+            continue;
+        TCanvas::TState Saved = Canvas.Save();
+        Canvas.Enter(Child->GetLeft(), Child->GetTop(),
+                     {0, 0, Child->GetWidth(), Child->GetHeight()});
+        Child->Paint(Canvas);
+        Child->PaintChildren(Canvas);
+        Canvas.Restore(Saved);
+    }
+}
+
+void TWinControl::PaintChildOverlays(TCanvas& Canvas) {
+    for (TControl* Child : FControls) {
+        if (!Child->GetVisible())
+            continue;
+        // Overlays reach beyond their control: only the origin moves, the clip stays.
+        TCanvas::TState Saved = Canvas.Save();
+        Canvas.Offset(Child->GetLeft(), Child->GetTop());
+        Child->PaintOverlay(Canvas);
+        Child->PaintChildOverlays(Canvas);
+        Canvas.Restore(Saved);
+    }
+}
+
+void TCustomForm::Paint(TCanvas& Canvas) {
+    Canvas.Brush.Color = GetColor();
+    Canvas.Brush.Style = bsSolid;
+    Canvas.FillRect({0, 0, GetWidth(), GetHeight()});
+}
+
+void TCustomForm::PaintForm(TCanvas& Canvas) {
+    TCanvas::TState Saved = Canvas.Save();
+    Canvas.Enter(0, 0, {0, 0, GetWidth(), GetHeight()});
+    Paint(Canvas);
+    PaintChildren(Canvas);
+    PaintChildOverlays(Canvas);
+    Canvas.Restore(Saved);
+}
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetColor(clBtnFace);

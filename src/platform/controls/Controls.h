@@ -74,6 +74,7 @@ using TMouseEvent =
 class TWinControl;
 class TCustomForm;
 class TInput;
+class TCanvas;
 
 // A control: a component with a place on its parent. Left and Top are in the parent's
 // client coordinates; the client area starts at (0, 0).
@@ -123,8 +124,20 @@ class TControl : public TComponent {
     // Brings the control to the top of its siblings, or sends it to the bottom.
     void BringToFront();
     void SendToBack();
-    // Redraws the control (the window backend's concern; nothing to do headless).
-    virtual void Refresh() {}
+    // Asks for the control to be painted again: its form hears of it (OnInvalidate), and
+    // the window showing the form repaints. Headless, nothing more happens.
+    void Invalidate();
+    // Redraws the control: asks for a repaint, as Invalidate.
+    virtual void Refresh() { Invalidate(); }
+
+    // Paints the control on Canvas in its own client coordinates, (0, 0) being its
+    // top-left corner, clipped to its bounds. The inherited one paints nothing. A paint
+    // reads only the state the control shows.
+    virtual void Paint(TCanvas& Canvas);
+    // Paints what the control shows outside its bounds above every other control (an
+    // open drop-down list), after the whole form; in the control's client coordinates,
+    // clipped to the form. The inherited one paints nothing.
+    virtual void PaintOverlay(TCanvas& Canvas);
 
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
@@ -142,6 +155,10 @@ class TControl : public TComponent {
     // The mouse left the control.
     virtual void CMMouseLeave() {}
     virtual void ParentFontChanged();
+    // Paint the visible children (a control has none), each in its own coordinates and
+    // clipped to its bounds; and then their overlays.
+    virtual void PaintChildren(TCanvas& Canvas);
+    virtual void PaintChildOverlays(TCanvas& Canvas);
     // The font changed: a control with children lets those that follow it know.
     virtual void PassFontToChildren() {}
 
@@ -200,6 +217,8 @@ class TWinControl : public TControl {
     virtual void DoExit();
     void ParentFontChanged() override;
     void PassFontToChildren() override;
+    void PaintChildren(TCanvas& Canvas) override;
+    void PaintChildOverlays(TCanvas& Canvas) override;
 
   private:
     friend class TControl;
@@ -215,6 +234,18 @@ class TCustomForm : public TWinControl {
     // The control that has the focus, or null when the form itself has it.
     TWinControl* GetActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
+
+    // The form's title, as a window shows it.
+    String GetCaption() const { return GetText(); }
+    void SetCaption(const String& Value) { SetText(Value); }
+    // Paints the form's background, then each visible control from the bottom of the
+    // z-order to the top, then the controls' overlays.
+    void PaintForm(TCanvas& Canvas);
+    void Paint(TCanvas& Canvas) override;
+
+    // A control of the form asked to be painted again (Invalidate). Set by whatever shows
+    // the form.
+    TNotifyEvent OnInvalidate;
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
