@@ -192,7 +192,7 @@ class TList {
   private:
     void CheckIndex(int Index) const {
         if (Index < 0 || Index >= Count())
-            throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+            throw ListIndexError(Index);
     }
     std::vector<T*> FItems;
 };
@@ -234,12 +234,13 @@ class TStrings : public TPersistent {
 };
 
 // Holds back the change notices of a list or collection (BeginUpdate) for as long as it
-// lives, however the scope is left (EndUpdate).
+// lives, however the scope is left (EndUpdate). An error of a change handler at the end of
+// the scope passes on, as it would from EndUpdate.
 template <typename T>
 class TUpdateLock {
   public:
     explicit TUpdateLock(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
-    ~TUpdateLock() { FTarget.EndUpdate(); }
+    ~TUpdateLock() noexcept(false) { FTarget.EndUpdate(); }
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 

@@ -544,21 +544,10 @@ class PostgresConnection : public Connection {
         return Indexes;
     }
 
-    bool IsLocal() const override { return false; }
 
     // Unquoted names are folded to small letters: a name with capitals needs its quotes.
     String NameInSql(const String& Name) const override {
         return IsPlainIdentifier(Name) && Name == LowerCase(Name) ? Name : QuoteIdentifier(Name);
-    }
-
-    String QuoteIdentifier(const String& Name) const override {
-        String Result = "\"";
-        for (char C : Name) {
-            if (C == '"')
-                Result += '"';
-            Result += C;
-        }
-        return Result + "\"";
     }
 
     String Placeholder(int Index) const override {
@@ -609,12 +598,8 @@ class PostgresConnection : public Connection {
         Query->Reset();
         Query->Bind(1, TValue::FromText(Table));
         std::vector<TRow> Rows;
-        while (Query->Step()) {
-            TRow Row;
-            for (int C = 0; C < Query->ColumnCount(); ++C)
-                Row.push_back(Query->Column(C));
-            Rows.push_back(std::move(Row));
-        }
+        while (Query->Step())
+            Rows.push_back(Query->Row());
         return Rows;
     }
 
