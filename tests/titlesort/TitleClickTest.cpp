@@ -181,12 +181,33 @@ TEST_P(TitleClick, WithoutTheIndexCheck_TheDatabaseDecides) {
         EXPECT_EQ(Shown(Grid, 2), (std::vector<String>{"00100", "0150", "0151", "3000"}));
         return;
     }
-    // A local table is not: the error reaches the application, nothing else happens.
+    // A local table is not: the error reaches the application, nothing else happens and
+    // the table stays open in its order.
     EXPECT_THROW(ClickTitle(Grid, "Zip"), EDatabaseError);
     EXPECT_TRUE(Sorts.empty());
     EXPECT_FALSE(TitleSort->Sorting);
-    EXPECT_FALSE(Clients->GetActive());
+    EXPECT_TRUE(Clients->GetActive());
+    EXPECT_EQ(Clients->GetIndexFieldNames(), "City");
     EXPECT_EQ(MarkedOrder(Grid), "City");
+}
+
+TEST_P(TitleClick, ADatabaseFailingOnTheNewOrder_ReachesTheApplicationAndClosesTheTable) {
+    TTable* Clients = MakeTable("clients", "City");
+    TDBGrid* Grid = MakeGrid(MakeSource(Clients), {"Name", "City", "Zip"});
+    TitleSort->RegisterGrid(Grid);
+    TitleSort->SetStrictLocalIndexing(false);  // the index check would ask the database first
+    // The table renamed under the open table: reopening it in the new order fails.
+    std::shared_ptr<engine::Connection> Admin = ConnectDatabase(Db->Name());
+    Admin->Execute("ALTER TABLE clients RENAME TO gone");
+    EXPECT_THROW(ClickTitle(Grid, "Name"), EDatabaseError);
+    EXPECT_TRUE(Sorts.empty());
+    EXPECT_FALSE(TitleSort->Sorting);
+    EXPECT_FALSE(Clients->GetActive());
+    EXPECT_EQ(Clients->GetIndexFieldNames(), "City");  // the order it can be opened in
+    EXPECT_EQ(MarkedOrder(Grid), "City");
+    Admin->Execute("ALTER TABLE gone RENAME TO clients");
+    Clients->Open();
+    EXPECT_EQ(Clients->GetIndexFieldNames(), "City");
 }
 
 TEST_P(TitleClick, OnAQuery_OnSortRewritesTheOrderAndTheMarksAreTheOrder) {

@@ -2,6 +2,7 @@
 #include "platform/data/DBTables.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/DBCursor.h"
 
@@ -23,6 +24,25 @@ TFieldType TypeOfValue(const TValue& Value) {
             return ftUnknown;
     }
 }
+
+// Gives a table back the order it had when a failure in the scope leaves it closed, so
+// that it can be opened again as it was; a table still open keeps the order its cursor has.
+class TOrderRestorer {
+  public:
+    TOrderRestorer(const TTable& Table, String& Order)
+        : FTable(Table), FOrder(Order), FOld(Order) {}
+    ~TOrderRestorer() {
+        if (!FTable.GetActive())
+            FOrder = std::move(FOld);
+    }
+    TOrderRestorer(const TOrderRestorer&) = delete;
+    TOrderRestorer& operator=(const TOrderRestorer&) = delete;
+
+  private:
+    const TTable& FTable;
+    String& FOrder;
+    String FOld;
+};
 
 // Whether an index's fields begin with the fields of an order.
 bool IndexServes(const engine::TIndexInfo& Index, const std::vector<String>& Order) {
@@ -92,9 +112,15 @@ void TTable::SetTableName(const String& Value) {
 }
 
 void TTable::SetIndexFieldNames(const String& Value) {
+    if (!GetActive()) {
+        FIndexFieldNames = Value;
+        return;
+    }
+    // An order the table refuses is refused before the cursor is touched: nothing changes.
+    CheckOrder(*Connection(), Value, false);
+    TOrderRestorer Restorer(*this, FIndexFieldNames);
     FIndexFieldNames = Value;
-    if (GetActive())
-        ReopenCursor(true);
+    ReopenCursor(true);
 }
 
 TDataSource* TTable::GetMasterSource() const {
@@ -235,7 +261,19 @@ void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIn
 }
 
 String TTable::NoIndexMessage(const String& Order) const {
-    return "Table '" + FTableName + "' has no index for fields '" + Order + "'";
+    std::vector<String> Served;
+    for (const engine::TIndexInfo& Index : FKnownIndexes) {
+        String Fields = "'" + JoinList(Index.Fields, ';') + "'";
+        if (std::find(Served.begin(), Served.end(), Fields) == Served.end())
+            Served.push_back(Fields);
+    }
+    String Message = "Table '" + FTableName + "' has no index for fields '" + Order + "'";
+    if (Served.empty())
+        return Message + "; it has no index";
+    String List;
+    for (size_t I = 0; I < Served.size(); ++I)
+        List += (I == 0 ? "" : I + 1 == Served.size() ? " or " : ", ") + Served[I];
+    return Message + "; it can be ordered on the leading fields of " + List;
 }
 
 TTableCursorSetup TTable::CursorSetup(std::shared_ptr<engine::Connection> Db,

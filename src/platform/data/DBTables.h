@@ -58,8 +58,11 @@ class TTable : public TDBDataSet {
     void SetTableName(const String& Value);
 
     const String& GetIndexFieldNames() const { return FIndexFieldNames; }
-    // On an open table, reopens the cursor in the new order on the same record; when the
-    // order cannot be set, the error passes on and the table is left closed.
+    // On an open table, reopens the cursor in the new order on the same record. An order
+    // the table refuses (a field it does not have; on a local table, no index whose leading
+    // fields the order's are; on a detail table, fewer fields than the master fields) fails
+    // with EDatabaseError and changes nothing. When the database fails while reopening, the
+    // error passes on and the table is left closed, with its previous order.
     void SetIndexFieldNames(const String& Value);
     TIndexDefs* GetIndexDefs() const { return FIndexDefs.get(); }
 
@@ -89,9 +92,7 @@ class TTable : public TDBDataSet {
     std::vector<TFieldType> ReadStructure(engine::Connection& Db);
     // The positions in the columns of the fields Names; fails for a field the table lacks.
     std::vector<int> ResolveOrder(const std::vector<String>& Names) const;
-    // Fails with EDatabaseError for an order the table refuses: a field it does not have; on
-    // a local table, no index whose leading fields the order's are; on a detail table, fewer
-    // fields than the master fields.
+    // Fails with EDatabaseError for an order the table refuses (see SetIndexFieldNames).
     // A local table's indexes are read anew when ReadIndexesAnew or when those known do
     // not serve the order.
     void CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
