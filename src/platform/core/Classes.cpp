@@ -342,11 +342,7 @@ TCollectionItem::~TCollectionItem() {
 }
 
 int TCollectionItem::GetIndex() const {
-    if (FCollection == nullptr)
-        return -1;
-    auto& Items = FCollection->FItems;
-    auto It = std::find(Items.begin(), Items.end(), this);
-    return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
+    return FCollection == nullptr ? -1 : IndexOfItem(FCollection->FItems, this);
 }
 
 void TCollectionItem::SetIndex(int Value) {

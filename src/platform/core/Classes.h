@@ -2,6 +2,7 @@
 // with ownership and removal notices, typed pointer lists, string lists and collections.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -148,6 +149,13 @@ class TComponent : public TPersistent {
     String FName;
     TComponentState FComponentState;
 };
+
+// The 0-based position of Item in List, or -1 when it is not there.
+template <typename T>
+int IndexOfItem(const std::vector<T*>& List, const T* Item) {
+    auto It = std::find(List.begin(), List.end(), Item);
+    return It == List.end() ? -1 : static_cast<int>(It - List.begin());
+}
 
 // A list of pointers that owns nothing.
 template <typename T>

@@ -261,6 +261,10 @@ class TDataSet : public TComponent {
     // Lets go of what a failed Open made: the cursor, the default fields, the connection.
     void ReleaseFailedOpen();
     bool CursorMove(bool (TCursor::*Move)());
+    // First and Last: to the record at one end, or to nothing when there is none.
+    void MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd);
+    // Next and Prior: one record towards an end (Distance 1 or -1), unless already there.
+    void Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, bool& AtEndBehind);
     void AfterMove(int Distance);
     void CalculateFields();
     void FreeDefaultFields();

@@ -223,42 +223,38 @@ bool TDataSet::CursorMove(bool (TCursor::*Move)()) {
 }
 
 void TDataSet::First() {
-    CheckActive();
-    FBOF = true;
-    FEOF = !CursorMove(&TCursor::First);
-    CalculateFields();
-    NotifyDataSetChanged();
+    MoveToEnd(&TCursor::First, FBOF, FEOF);
 }
 
 void TDataSet::Last() {
+    MoveToEnd(&TCursor::Last, FEOF, FBOF);
+}
+
+void TDataSet::MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd) {
     CheckActive();
-    FEOF = true;
-    FBOF = !CursorMove(&TCursor::Last);
+    AtThisEnd = true;
+    AtOtherEnd = !CursorMove(Move);
     CalculateFields();
     NotifyDataSetChanged();
 }
 
 void TDataSet::Next() {
-    CheckActive();
-    if (FEOF)
-        return;
-    if (CursorMove(&TCursor::Next)) {
-        FBOF = false;
-        AfterMove(1);
-    } else {
-        FEOF = true;
-    }
+    Step(&TCursor::Next, 1, FEOF, FBOF);
 }
 
 void TDataSet::Prior() {
+    Step(&TCursor::Prior, -1, FBOF, FEOF);
+}
+
+void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, bool& AtEndBehind) {
     CheckActive();
-    if (FBOF)
+    if (AtEndAhead)
         return;
-    if (CursorMove(&TCursor::Prior)) {
-        FEOF = false;
-        AfterMove(-1);
+    if (CursorMove(Move)) {
+        AtEndBehind = false;
+        AfterMove(Distance);
     } else {
-        FBOF = true;
+        AtEndAhead = true;
     }
 }
 

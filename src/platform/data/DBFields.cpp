@@ -39,6 +39,27 @@ bool IsNumberText(const String& Text) {
     return End == Trimmed.c_str() + Trimmed.size();
 }
 
+// A field's value as a number of type T; text is converted by Convert, and text that is no
+// such number (What: "integer") fails with EDatabaseError naming the field.
+template <typename T, typename TConvert>
+T NumberOf(const TValue& Value, TConvert Convert, const char* What, const String& FieldName) {
+    switch (Value.Kind) {
+        case TValue::vkInteger:
+            return static_cast<T>(Value.Integer);
+        case TValue::vkFloat:
+            return static_cast<T>(Value.Float);
+        case TValue::vkNull:
+            return 0;
+        default:
+            try {
+                return Convert(Value.Text);
+            } catch (const std::exception&) {
+                throw EDatabaseError("'" + Value.Text + "' is not a valid " + What +
+                                     " value for field '" + FieldName + "'");
+            }
+    }
+}
+
 }  // namespace
 
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement) {
@@ -146,11 +167,7 @@ bool TField::IsBlob() const {
 }
 
 int TField::GetIndex() const {
-    if (FDataSet == nullptr)
-        return -1;
-    auto& Fields = FDataSet->FFields;
-    auto It = std::find(Fields.begin(), Fields.end(), this);
-    return It == Fields.end() ? -1 : static_cast<int>(It - Fields.begin());
+    return FDataSet == nullptr ? -1 : IndexOfItem(FDataSet->FFields, this);
 }
 
 void TField::SetDataSet(TDataSet* Value) {
@@ -214,42 +231,14 @@ String TField::GetAsString() const {
 }
 
 int64_t TField::GetAsInteger() const {
-    TValue V = GetValue();
-    switch (V.Kind) {
-        case TValue::vkInteger:
-            return V.Integer;
-        case TValue::vkFloat:
-            return static_cast<int64_t>(V.Float);
-        case TValue::vkNull:
-            return 0;
-        default:
-            try {
-                return std::stoll(V.Text);
-            } catch (const std::exception&) {
-                throw EDatabaseError("'" + V.Text + "' is not a valid integer value for field '" +
-                                     FFieldName + "'");
-            }
-    }
+    return NumberOf<int64_t>(
+        GetValue(), [](const String& Text) { return std::stoll(Text); }, "integer", FFieldName);
 }
 
 double TField::GetAsFloat() const {
-    TValue V = GetValue();
-    switch (V.Kind) {
-        case TValue::vkInteger:
-            return static_cast<double>(V.Integer);
-        case TValue::vkFloat:
-            return V.Float;
-        case TValue::vkNull:
-            return 0;
-        default:
-            try {
-                return std::stod(V.Text);
-            } catch (const std::exception&) {
-                throw EDatabaseError("'" + V.Text +
-                                     "' is not a valid floating point value for field '" +
-                                     FFieldName + "'");
-            }
-    }
+    return NumberOf<double>(
+        GetValue(), [](const String& Text) { return std::stod(Text); }, "floating point",
+        FFieldName);
 }
 
 bool TField::GetAsBoolean() const {
