@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "platform/data/DBTables.h"
+#include "platform/design/FormFiles.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;
@@ -151,7 +152,9 @@ TEST_P(TableTest, LocalTableOrdersOnlyOnLeadingIndexFieldsAServerTableOnAny) {
                 ADD_FAILURE() << "opened";
             } catch (const EDatabaseError& E) {
                 EXPECT_EQ(E.Message(), "People: Table 'people' has no index for fields '" +
-                                           std::string(C.Order) + "'");
+                                           std::string(C.Order) +
+                                           "'; it can be ordered on the leading fields of "
+                                           "'Id', 'Name' or 'City;Name'");
             }
             EXPECT_FALSE(Table->GetActive());
             EXPECT_EQ(Table->FieldCount(), 0);  // nothing half-open
@@ -160,7 +163,7 @@ TEST_P(TableTest, LocalTableOrdersOnlyOnLeadingIndexFieldsAServerTableOnAny) {
     }
 }
 
-TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecordAndALocalFailureClosesTheTable) {
+TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecord) {
     Table->Open();
     ASSERT_TRUE(Table->Locate("Id", "123", {}));
     Table->SetIndexFieldNames("City;Name");
@@ -179,14 +182,44 @@ TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecordAndALocalFailureClosesThe
         Table->SetIndexFieldNames("Amount");
         EXPECT_TRUE(Table->GetActive());
         EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At + 1));
+    }
+}
+
+TEST_P(TableTest, ARefusedOrderInAFormNamesTheTableOnce) {
+    const std::string Form = "object People: TTable\n"
+                             "  DatabaseName = '" + Db->DatabaseName() + "'\n"
+                             "  TableName = 'people'\n"
+                             "  IndexFieldNames = 'Amount'\n"
+                             "  Active = True\n"
+                             "end\n";
+    if (!Local()) {
+        std::unique_ptr<TComponent> Read(ReadFormText(Form, nullptr));
+        EXPECT_TRUE(static_cast<TTable*>(Read.get())->GetActive());
         return;
     }
-    EXPECT_THROW(Table->SetIndexFieldNames("Amount"), EDatabaseError);
-    EXPECT_FALSE(Table->GetActive());
-    EXPECT_EQ(Table->GetIndexFieldCount(), 0);
+    try {
+        delete ReadFormText(Form, nullptr);
+        ADD_FAILURE() << "read";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(),
+                  "Line 1: People: Table 'people' has no index for fields 'Amount'; it can be "
+                  "ordered on the leading fields of 'Id', 'Name' or 'City;Name'");
+    }
+}
+
+TEST_P(TableTest, ADatabaseFailingWhileReopeningClosesTheTableWithItsPreviousOrder) {
     Table->SetIndexFieldNames("Name");
     Table->Open();
+    // The table renamed under the open table: the new order's cursor fails in the engine.
+    Execute("ALTER TABLE people RENAME TO folks");
+    EXPECT_THROW(Table->SetIndexFieldNames("City;Name"), EDatabaseError);
+    EXPECT_FALSE(Table->GetActive());
+    EXPECT_EQ(Table->GetIndexFieldNames(), "Name");
+    // Once the table is back, it opens as it was.
+    Execute("ALTER TABLE folks RENAME TO people");
+    Table->Open();
     EXPECT_EQ(Table->GetIndexField(0)->GetFieldName(), "Name");
+    EXPECT_EQ(WalkForward(), Ground("SELECT Id FROM people ORDER BY Name, Id"));
 }
 
 TEST_P(TableTest, FieldsAndTheirErrors) {
@@ -432,6 +465,54 @@ TEST_P(TableTest, DataLinksHearOpeningOrderingScrollingAndClosing) {
     std::vector<std::string> Expected{"active",  "changed", "scrolled 1", "scrolled -1",
                                       "changed", "changed", "changed",    "inactive"};
     EXPECT_EQ(Link.Heard, Expected);
+}
+
+TEST_P(TableTest, ARefusedOrderChangesNothing) {
+    struct Case {
+        const char* Order;
+        bool RefusedOnServer;
+        const char* Message;
+    } Cases[] = {
+        {"Amount", false,
+         "People: Table 'people' has no index for fields 'Amount'; it can be ordered on the "
+         "leading fields of 'Id', 'Name' or 'City;Name'"},
+        {"Name;City", false,
+         "People: Table 'people' has no index for fields 'Name;City'; it can be ordered on the "
+         "leading fields of 'Id', 'Name' or 'City;Name'"},
+        {"City;Nope", true, "People: Field 'Nope' not found"},
+    };
+    std::vector<std::string> Order =
+        Db->Column("SELECT \"Id\" FROM people ORDER BY \"City\", \"Name\", \"Id\"");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Order);
+        if (!Local() && !C.RefusedOnServer)
+            continue;
+        Table->SetIndexFieldNames("City;Name");
+        Table->Open();
+        ASSERT_TRUE(Table->Locate("Id", "123", {}));
+        TDataSource Source(nullptr);
+        Source.SetDataSet(Table);
+        TRecordingLink Link;
+        Link.SetDataSource(&Source);
+        Link.Heard.clear();
+        try {
+            Table->SetIndexFieldNames(C.Order);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        // Open, on its record, in its old order, and nobody heard of a change.
+        EXPECT_TRUE(Table->GetActive());
+        EXPECT_EQ(Table->GetIndexFieldNames(), "City;Name");
+        EXPECT_EQ(Table->GetIndexFieldCount(), 2);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "123");
+        EXPECT_TRUE(Link.Heard.empty());
+        Table->Next();
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+                  *(std::find(Order.begin(), Order.end(), "123") + 1));
+        Source.SetDataSet(nullptr);
+        Table->Close();
+    }
 }
 
 TEST_P(TableTest, DisabledControlsHearOneChangeWhenTheLastEnableComes) {

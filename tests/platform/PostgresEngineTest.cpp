@@ -285,7 +285,7 @@ TEST_F(PostgresEngine, Parameters_ResetClearsThemAndIndexesAreChecked) {
 
 TEST_F(PostgresEngine, Ordering_NullsLastAscendingAndTextByBytes) {
     EXPECT_FALSE(Db->NullsSortFirst());
-    EXPECT_FALSE(Db->IsLocal());
+    EXPECT_FALSE(IsLocalDatabase("PGTEST"));
     EXPECT_EQ(Db->RowIdColumn(), "");
     EXPECT_EQ(Db->Placeholder(3), "$3");
     EXPECT_EQ(Db->QuoteIdentifier("a\"b"), "\"a\"\"b\"");

@@ -2,7 +2,9 @@
 // offered orders, applying a picked or typed order, failures, and following the table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/data/DBTables.h"
@@ -233,21 +235,56 @@ TEST_F(SortComboBoxTest, Query_OffersDataFieldsAndOnlyFiresOnSort) {
     EXPECT_EQ(Log.size(), 1u);  // no AfterSortChange for a query
 }
 
+namespace {
+
+// Runs an action once, when the dataset of its data source closes.
+class TOnClose : public TDataLink {
+  public:
+    std::function<void()> Action;
+
+  protected:
+    void ActiveChanged() override {
+        if (!GetActive() && Action)
+            std::exchange(Action, nullptr)();
+    }
+};
+
+}  // namespace
+
 TEST_F(SortComboBoxTest, FailingOrder_IsUndoneAndReachesTheUser) {
-    for (bool Reopen : {true, false}) {
-        SCOPED_TRACE(Reopen);
-        Customers->SetIndexFieldNames("City;Name");
-        Combo->SetDataSource(CustomerSource);
-        Customers->Open();  // the combo box learns the order
-        Combo->SetReopenAfterError(Reopen);
-        Log.clear();
-        Retype("City;CustNo");  // no index begins with these fields
-        EXPECT_THROW(Input.Press(VK_RETURN), EDatabaseError);
-        EXPECT_EQ(Customers->GetIndexFieldNames(), "City;Name");
-        EXPECT_EQ(Customers->GetActive(), Reopen);
-        EXPECT_EQ(Combo->GetText(), "City;CustNo");  // not set back
-        EXPECT_TRUE(Log.empty());                    // no OnSort
-        Customers->Close();
+    struct Case {
+        const char* Typed;
+        bool DatabaseFails;  // else the table refuses the order
+    } Cases[] = {
+        {"City;CustNo", false},  // no index begins with these fields
+        {"Name", true},
+    };
+    for (const Case& C : Cases) {
+        for (bool Reopen : {true, false}) {
+            SCOPED_TRACE(String(C.Typed) + (Reopen ? ", reopened" : ""));
+            Customers->SetIndexFieldNames("City;Name");
+            Combo->SetDataSource(CustomerSource);
+            Customers->Open();  // the combo box learns the order
+            Combo->SetReopenAfterError(Reopen);
+            Log.clear();
+            Retype(C.Typed);
+            // The table renamed under the open table: the database fails on the new order.
+            // It is back once the table has closed, in time for the combo box to reopen it.
+            TOnClose Restore;
+            if (C.DatabaseFails) {
+                Db.Execute("ALTER TABLE customer RENAME TO gone");
+                Restore.Action = [&] { Db.Execute("ALTER TABLE gone RENAME TO customer"); };
+                Restore.SetDataSource(CustomerSource);
+            }
+            EXPECT_THROW(Input.Press(VK_RETURN), EDatabaseError);
+            Restore.SetDataSource(nullptr);
+            EXPECT_EQ(Customers->GetIndexFieldNames(), "City;Name");
+            // A refused order changes nothing; a failing database closed the table.
+            EXPECT_EQ(Customers->GetActive(), !C.DatabaseFails || Reopen);
+            EXPECT_EQ(Combo->GetText(), C.Typed);  // not set back
+            EXPECT_TRUE(Log.empty());              // no OnSort
+            Customers->Close();
+        }
     }
 }
 

@@ -166,6 +166,22 @@ TEST_P(TitleClick, WithoutTheIndexCheck_TheDatabaseDecides) {
     TDBGrid* Grid = MakeGrid(MakeSource(Clients), {"Name", "City", "Zip"});
     TitleSort->RegisterGrid(Grid);
     TitleSort->SetStrictLocalIndexing(false);
+    // A database that fails on the new order (the table renamed under the open table): the
+    // error reaches the application and the table is left closed, in the order it had.
+    std::shared_ptr<engine::Connection> Admin = ConnectDatabase(Db->Name());
+    auto ExpectOnlyTheError = [&](bool Open) {
+        EXPECT_TRUE(Sorts.empty());
+        EXPECT_FALSE(TitleSort->Sorting);
+        EXPECT_EQ(Clients->GetActive(), Open);
+        EXPECT_EQ(Clients->GetIndexFieldNames(), "City");
+        EXPECT_EQ(MarkedOrder(Grid), "City");
+    };
+    Admin->Execute("ALTER TABLE clients RENAME TO gone");
+    EXPECT_THROW(ClickTitle(Grid, "Name"), EDatabaseError);
+    ExpectOnlyTheError(false);
+    Admin->Execute("ALTER TABLE gone RENAME TO clients");
+    Clients->Open();
+
     if (Engine == engPostgreSQL) {
         // A server table is ordered on any fields.
         EXPECT_EQ(ClickTitle(Grid, "Zip"), "Zip");
@@ -173,12 +189,10 @@ TEST_P(TitleClick, WithoutTheIndexCheck_TheDatabaseDecides) {
         EXPECT_EQ(Shown(Grid, 2), (std::vector<String>{"00100", "0150", "0151", "3000"}));
         return;
     }
-    // A local table is not: the error reaches the application, nothing else happens.
+    // A local table is not: the error reaches the application, nothing else happens and
+    // the table stays open in its order.
     EXPECT_THROW(ClickTitle(Grid, "Zip"), EDatabaseError);
-    EXPECT_TRUE(Sorts.empty());
-    EXPECT_FALSE(TitleSort->Sorting);
-    EXPECT_FALSE(Clients->GetActive());
-    EXPECT_EQ(MarkedOrder(Grid), "City");
+    ExpectOnlyTheError(true);
 }
 
 TEST_P(TitleClick, OnAQuery_OnSortRewritesTheOrderAndTheMarksAreTheOrder) {

@@ -96,7 +96,7 @@ void TComponentReference::Watch(TComponent* Target) {
 
 TComponent* TComponent::Components(int Index) const {
     if (Index < 0 || Index >= ComponentCount())
-        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+        throw ListIndexError(Index);
     return FComponents[static_cast<size_t>(Index)];
 }
 
@@ -212,10 +212,9 @@ int TStrings::Add(const String& S) {
 }
 
 void TStrings::AddStrings(const TStrings& Strings) {
-    BeginUpdate();
+    TUpdateLock<TStrings> Lock(*this);
     for (int I = 0; I < Strings.Count(); ++I)
         Add(Strings.Get(I));
-    EndUpdate();
 }
 
 int TStrings::IndexOf(const String& S) const {
@@ -233,7 +232,7 @@ String TStrings::GetText() const {
 }
 
 void TStrings::SetText(const String& Text) {
-    BeginUpdate();
+    TUpdateLock<TStrings> Lock(*this);
     Clear();
     size_t Start = 0;
     while (Start < Text.size()) {
@@ -246,17 +245,15 @@ void TStrings::SetText(const String& Text) {
         Add(Line);
         Start = End + 1;
     }
-    EndUpdate();
 }
 
 void TStrings::Assign(const TPersistent* Source) {
     if (auto* Strings = dynamic_cast<const TStrings*>(Source)) {
         if (Strings == this)
             return;
-        BeginUpdate();
+        TUpdateLock<TStrings> Lock(*this);
         Clear();
         AddStrings(*Strings);
-        EndUpdate();
         return;
     }
     TPersistent::Assign(Source);
@@ -287,7 +284,7 @@ TStringList::TStringList(std::initializer_list<String> Strings) : FStrings(Strin
 
 void TStringList::CheckIndex(int Index) const {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+        throw ListIndexError(Index);
 }
 
 String TStringList::Get(int Index) const {
@@ -345,11 +342,7 @@ TCollectionItem::~TCollectionItem() {
 }
 
 int TCollectionItem::GetIndex() const {
-    if (FCollection == nullptr)
-        return -1;
-    auto& Items = FCollection->FItems;
-    auto It = std::find(Items.begin(), Items.end(), this);
-    return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
+    return FCollection == nullptr ? -1 : IndexOfItem(FCollection->FItems, this);
 }
 
 void TCollectionItem::SetIndex(int Value) {
@@ -358,7 +351,7 @@ void TCollectionItem::SetIndex(int Value) {
         return;
     auto& Items = FCollection->FItems;
     if (Value < 0 || Value >= static_cast<int>(Items.size()))
-        throw EListError("List index out of bounds (" + IntToStr(Value) + ")");
+        throw ListIndexError(Value);
     Items.erase(Items.begin() + Current);
     Items.insert(Items.begin() + Value, this);
     Changed(true);
@@ -378,22 +371,14 @@ TCollection::~TCollection() {
 
 TCollectionItem* TCollection::Items(int Index) const {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+        throw ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)];
 }
 
 TCollectionItem* TCollection::Add() {
     // Held back until the item is fully made, so Update never sees a half-built item.
-    BeginUpdate();
-    TCollectionItem* Item = nullptr;
-    try {
-        Item = FItemFactory(this);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-    return Item;
+    TUpdateLock<TCollection> Lock(*this);
+    return FItemFactory(this);
 }
 
 void TCollection::Delete(int Index) {
@@ -403,10 +388,9 @@ void TCollection::Delete(int Index) {
 void TCollection::Clear() {
     if (FItems.empty())
         return;
-    BeginUpdate();
+    TUpdateLock<TCollection> Lock(*this);
     while (!FItems.empty())
         delete FItems.back();
-    EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(int ID) const {

@@ -2,6 +2,7 @@
 // with ownership and removal notices, typed pointer lists, string lists and collections.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -155,6 +156,13 @@ class TComponent : public TPersistent {
     TComponentState FComponentState;
 };
 
+// The 0-based position of Item in List, or -1 when it is not there.
+template <typename T>
+int IndexOfItem(const std::vector<T*>& List, const T* Item) {
+    auto It = std::find(List.begin(), List.end(), Item);
+    return It == List.end() ? -1 : static_cast<int>(It - List.begin());
+}
+
 // A list of pointers that owns nothing.
 template <typename T>
 class TList {
@@ -198,7 +206,7 @@ class TList {
   private:
     void CheckIndex(int Index) const {
         if (Index < 0 || Index >= Count())
-            throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+            throw ListIndexError(Index);
     }
     std::vector<T*> FItems;
 };
@@ -240,12 +248,13 @@ class TStrings : public TPersistent {
 };
 
 // Holds back the change notices of a list or collection (BeginUpdate) for as long as it
-// lives, however the scope is left (EndUpdate).
+// lives, however the scope is left (EndUpdate). An error of a change handler at the end of
+// the scope passes on, as it would from EndUpdate.
 template <typename T>
 class TUpdateLock {
   public:
     explicit TUpdateLock(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
-    ~TUpdateLock() { FTarget.EndUpdate(); }
+    ~TUpdateLock() noexcept(false) { FTarget.EndUpdate(); }
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 

@@ -62,10 +62,9 @@ std::vector<const TPropertyInfo*> TClassInfo::Properties() const {
 }
 
 const TPropertyInfo* TClassInfo::FindProperty(const String& Name) const {
-    String Key = UpperCase(Name);
     for (const TClassInfo* C = this; C != nullptr; C = C->FParent)
         for (const TPropertyInfo& P : C->FProperties)
-            if (UpperCase(P.Name) == Key)
+            if (SameText(P.Name, Name))
                 return &P;
     return nullptr;
 }

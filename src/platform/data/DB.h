@@ -93,19 +93,20 @@ class TField : public TComponent {
 
     // Lookup fields: the record of the lookup dataset whose LookupKeyFields equal this
     // dataset's KeyFields gives the value of its LookupResultField.
-    TDataSet* GetLookupDataSet() const { return FLookupDataSet; }
+    TDataSet* GetLookupDataSet() const;
     // Watched: a lookup dataset that is destroyed is forgotten.
     void SetLookupDataSet(TDataSet* Value);
     String KeyFields;
     String LookupKeyFields;
     String LookupResultField;
 
-  protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
   private:
     friend class TDataSet;
-    TDataSet* FLookupDataSet = nullptr;
+    // False when the field holds numbers and Text is no number: then no value of the
+    // field equals Text.
+    bool CanEqualText(const String& Text) const;
+
+    TComponentRef<TDataSet> FLookupDataSet{this};
     String FFieldName;
     String FDisplayLabel;
     TFieldType FDataType = ftUnknown;
@@ -242,7 +243,6 @@ class TDataSet : public TComponent {
     // name, or else one default field per column (in front of the application's
     // calculated and lookup fields). Columns beyond Types.size() are hidden.
     void BindFields(const std::vector<String>& Columns, const std::vector<TFieldType>& Types);
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // Notices to the data links.
     void NotifyActiveChanged();
@@ -258,7 +258,13 @@ class TDataSet : public TComponent {
     friend class TIndexDefs;
     friend class TControlsDisabled;
     void CheckActive() const;
+    // Lets go of what a failed Open made: the cursor, the default fields, the connection.
+    void ReleaseFailedOpen();
     bool CursorMove(bool (TCursor::*Move)());
+    // First and Last: to the record at one end, or to nothing when there is none.
+    void MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd);
+    // Next and Prior: one record towards an end (Distance 1 or -1), unless already there.
+    void Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, bool& AtEndBehind);
     void AfterMove(int Distance);
     void CalculateFields();
     void FreeDefaultFields();
@@ -282,11 +288,13 @@ class TDataSet : public TComponent {
 
 // Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the
 // scope enables them again (EnableControls), with the change notice that brings, however
-// the scope is left.
+// the scope is left. Either end gives the dataset back the disable count it had before the
+// scope, even when the work inside left its own calls unbalanced.
 class TControlsDisabled {
   public:
     explicit TControlsDisabled(TDataSet& DataSet);
-    ~TControlsDisabled();
+    // An error of a data link's handler at the end passes on, as from EnableControls.
+    ~TControlsDisabled() noexcept(false);
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 
@@ -296,6 +304,7 @@ class TControlsDisabled {
 
   private:
     TDataSet& FDataSet;
+    int FDisabledAt;  // the dataset's disable count once the scope disabled it
     bool FEnded = false;
 };
 

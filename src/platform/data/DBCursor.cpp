@@ -101,7 +101,7 @@ std::vector<TValue> DecodeValues(const String& Text) {
 
 TTableCursor::TTableCursor(TTableCursorSetup Setup) : FSetup(std::move(Setup)) {
     for (size_t I = 0; I < FSetup.Columns.size(); ++I) {
-        FQuoted.push_back(FSetup.Connection->QuoteIdentifier(FSetup.Columns[I]));
+        FQuoted.push_back(QuoteSqlName(FSetup.Columns[I]));
         if (I > 0)
             FSelectList += ", ";
         // Every column gets a plain alias, so that an outer query can order a union by it.
@@ -194,7 +194,7 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
 int64_t TTableCursor::RecordCount() {
     TConditions Conditions = FilterConditions();
     int ParamNo = 1;
-    String Sql = "SELECT COUNT(*) FROM " + FSetup.Connection->QuoteIdentifier(FSetup.Table) +
+    String Sql = "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) +
                  WhereClause(Conditions, ParamNo);
     std::vector<TValue> Params;
     for (const TCondition& C : Conditions)
@@ -264,7 +264,7 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
     // value of the column the order leads with: that value is read from the index alone,
     // so the engine never walks past matches looking for the next one.
     const String& Name = FQuoted[static_cast<size_t>(Column)];
-    const String Table = FSetup.Connection->QuoteIdentifier(FSetup.Table);
+    const String Table = QuoteSqlName(FSetup.Table);
     TConditions Filter = FilterConditions();
     int ParamNo = 1;
     String FilterWhere = WhereClause(Filter, ParamNo);
@@ -345,7 +345,7 @@ String TTableCursor::WhereClause(const TConditions& Conditions, int& ParamNo) co
 
 String TTableCursor::SelectSql(const TConditions& Conditions, TDirection Direction,
                                int& ParamNo) const {
-    return "SELECT " + FSelectList + " FROM " + FSetup.Connection->QuoteIdentifier(FSetup.Table) +
+    return "SELECT " + FSelectList + " FROM " + QuoteSqlName(FSetup.Table) +
            WhereClause(Conditions, ParamNo) + OrderBy(Direction, "");
 }
 
@@ -476,15 +476,12 @@ std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>
     try {
         for (size_t I = 0; I < Params.size(); ++I)
             Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
-        while (Stmt.Step()) {
-            TRow Row;
-            Row.reserve(static_cast<size_t>(Stmt.ColumnCount()));
-            for (int C = 0; C < Stmt.ColumnCount(); ++C)
-                Row.push_back(Stmt.Column(C));
-            Rows.push_back(std::move(Row));
-        }
+        while (Stmt.Step())
+            Rows.push_back(Stmt.Row());
         Stmt.Reset();
     } catch (...) {
+        // A failed run may leave the shared statement half-read: the next caller prepares
+        // it anew.
         FSetup.Connection->ForgetStatement(Sql);
         throw;
     }
@@ -522,12 +519,9 @@ bool TQueryCursor::ReadNext() {
         FStatement->Reset();
         return false;
     }
-    TRow Row;
-    for (int C = 0; C < FStatement->ColumnCount(); ++C)
-        Row.push_back(FStatement->Column(C));
-    FWindow.push_back(std::move(Row));
+    FWindow.push_back(FStatement->Row());
     if (FWindow.size() > WindowSize) {
-        FWindow.erase(FWindow.begin());
+        FWindow.pop_front();
         ++FWindowStart;
     }
     ++FNextRow;

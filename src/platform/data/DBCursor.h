@@ -3,6 +3,7 @@
 // reads its statement's rows in sequence.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,7 +145,7 @@ class TQueryCursor : public TCursor {
     std::unique_ptr<engine::Statement> FStatement;
     std::vector<String> FNames;
     std::vector<String> FTypes;
-    std::vector<TRow> FWindow;  // rows FWindowStart .. FWindowStart + size - 1
+    std::deque<TRow> FWindow;  // rows FWindowStart .. FWindowStart + size - 1
     int64_t FWindowStart = 0;
     int64_t FNextRow = 0;    // position of the row the statement gives next
     int64_t FPosition = -1;  // current row

@@ -21,6 +21,24 @@ bool operator==(const TValue& A, const TValue& B) {
     }
 }
 
+String QuoteSqlName(const String& Name) {
+    String Result = "\"";
+    for (char C : Name) {
+        if (C == '"')
+            Result += '"';
+        Result += C;
+    }
+    return Result + "\"";
+}
+
+TRow engine::Statement::Row() const {
+    TRow Values;
+    Values.reserve(static_cast<size_t>(ColumnCount()));
+    for (int C = 0; C < ColumnCount(); ++C)
+        Values.push_back(Column(C));
+    return Values;
+}
+
 bool engine::IsPlainIdentifier(const String& Name) {
     if (Name.empty())
         return false;
@@ -97,6 +115,10 @@ bool IsAlias(const String& Name) {
 
 TDatabaseEngine EngineOfDatabase(const String& DatabaseName) {
     return Resolve(DatabaseName).Engine;
+}
+
+bool IsLocalDatabase(const String& DatabaseName) {
+    return EngineOfDatabase(DatabaseName) == deSQLite;
 }
 
 std::shared_ptr<engine::Connection> ConnectDatabase(const String& DatabaseName) {

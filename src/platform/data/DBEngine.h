@@ -37,6 +37,10 @@ struct TValue {
 
 using TRow = std::vector<TValue>;
 
+// A table or column name as SQL text gives it whatever its letters: enclosed in double
+// quotes, each double quote inside doubled ("a""b").
+String QuoteSqlName(const String& Name);
+
 namespace engine {
 
 // A column of a table as the catalogue declares it.
@@ -69,6 +73,8 @@ class Statement {
     // else empty.
     virtual String ColumnDeclaredType(int Index) const = 0;
     virtual TValue Column(int Index) const = 0;
+    // The values of every column of the current row.
+    TRow Row() const;
     // Ends the current run and clears the bindings, so the statement can run again.
     virtual void Reset() = 0;
 };
@@ -95,10 +101,8 @@ class Connection {
     // Fails with EDatabaseError naming the table when it does not exist.
     virtual std::vector<TColumnInfo> TableColumns(const String& Table) = 0;
     virtual std::vector<TIndexInfo> TableIndexes(const String& Table) = 0;
-    // True for a local, file-based database (its tables are sequenced).
-    virtual bool IsLocal() const = 0;
-    // The identifier enclosed in the engine's quotes, inner quotes doubled.
-    virtual String QuoteIdentifier(const String& Name) const = 0;
+    // The identifier enclosed in double quotes, as both engines read it (QuoteSqlName).
+    String QuoteIdentifier(const String& Name) const { return QuoteSqlName(Name); }
     // A name as SQL text must give it: unchanged where the engine reads it unquoted as
     // the same name, else quoted.
     virtual String NameInSql(const String& Name) const;
@@ -144,6 +148,9 @@ bool IsAlias(const String& Name);
 
 // The engine of a database name: the alias's engine, or SQLite for a file path.
 TDatabaseEngine EngineOfDatabase(const String& DatabaseName);
+// True when the database is a local file (SQLite), whose tables are sequenced and can be
+// ordered only by their indexes; false for a server database.
+bool IsLocalDatabase(const String& DatabaseName);
 
 // The connection for a database name: an alias (letter case ignored), or else the path
 // of an SQLite file, which must exist. Datasets of one database share one connection

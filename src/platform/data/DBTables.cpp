@@ -2,16 +2,13 @@
 #include "platform/data/DBTables.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/DBCursor.h"
 
 namespace platform {
 
 namespace {
-
-bool SameName(const String& A, const String& B) {
-    return UpperCase(A) == UpperCase(B);
-}
 
 TFieldType TypeOfValue(const TValue& Value) {
     switch (Value.Kind) {
@@ -28,12 +25,37 @@ TFieldType TypeOfValue(const TValue& Value) {
     }
 }
 
+// Gives a table back the order it had when a failure in the scope leaves it closed, so
+// that it can be opened again as it was; a table still open keeps the order its cursor has.
+class TOrderRestorer {
+  public:
+    TOrderRestorer(const TTable& Table, String& Order)
+        : FTable(Table), FOrder(Order), FOld(Order) {}
+    ~TOrderRestorer() {
+        if (!FTable.GetActive())
+            FOrder = std::move(FOld);
+    }
+    TOrderRestorer(const TOrderRestorer&) = delete;
+    TOrderRestorer& operator=(const TOrderRestorer&) = delete;
+
+  private:
+    const TTable& FTable;
+    String& FOrder;
+    String FOld;
+};
+
+// Whether an index's fields begin with the fields of an order.
+bool IndexServes(const engine::TIndexInfo& Index, const std::vector<String>& Order) {
+    return Index.Fields.size() >= Order.size() &&
+           std::equal(Order.begin(), Order.end(), Index.Fields.begin(), SameText);
+}
+
 }  // namespace
 
 // ---- TBDEDataSet, TDBDataSet ----
 
 TField* TBDEDataSet::GetIndexField(int Index) const {
-    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+    throw ListIndexError(Index);
 }
 
 void TDBDataSet::SetDatabaseName(const String& Value) {
@@ -47,9 +69,8 @@ void TDBDataSet::CheckInactive() const {
         throw EDatabaseError(NamedMessage("Cannot perform this operation on an open dataset"));
 }
 
-bool TDBDataSet::ForgetStructure() {
-    auto* Table = dynamic_cast<TTable*>(this);
-    return Table != nullptr && Connection()->ForgetTable(Table->GetTableName());
+bool TDBDataSet::IsLocalDatabase() const {
+    return platform::IsLocalDatabase(FDatabaseName);
 }
 
 std::shared_ptr<engine::Connection> TDBDataSet::Connection() {
@@ -91,22 +112,25 @@ void TTable::SetTableName(const String& Value) {
 }
 
 void TTable::SetIndexFieldNames(const String& Value) {
+    if (!GetActive()) {
+        FIndexFieldNames = Value;
+        return;
+    }
+    // An order the table refuses is refused before the cursor is touched: nothing changes.
+    CheckOrder(*Connection(), Value, false);
+    TOrderRestorer Restorer(*this, FIndexFieldNames);
     FIndexFieldNames = Value;
-    if (GetActive())
-        ReopenCursor(true);
+    ReopenCursor(true);
 }
 
 TDataSource* TTable::GetMasterSource() const {
-    return FMasterLink->GetDataSource();
+    return FMasterSource;
 }
 
 void TTable::SetMasterSource(TDataSource* Value) {
     if (Value != nullptr && Value->GetDataSet() == this)
         throw EDatabaseError(NamedMessage("A table cannot be its own master"));
-    if (TDataSource* Old = GetMasterSource())
-        RemoveFreeNotification(Old);
-    if (Value != nullptr)
-        FreeNotification(Value);
+    FMasterSource = Value;
     FMasterLink->SetDataSource(Value);
     MasterChanged();
 }
@@ -116,24 +140,22 @@ void TTable::SetMasterFields(const String& Value) {
     MasterChanged();
 }
 
-void TTable::Notification(TComponent* AComponent, TOperation Operation) {
-    TDBDataSet::Notification(AComponent, Operation);
-    if (Operation == opRemove && FMasterLink && AComponent == FMasterLink->GetDataSource())
-        FMasterLink->SetDataSource(nullptr);
-}
-
 int TTable::GetIndexFieldCount() const {
     return GetActive() ? static_cast<int>(FIndexFieldIndexes.size()) : 0;
 }
 
 TField* TTable::GetIndexField(int Index) const {
     if (Index < 0 || Index >= GetIndexFieldCount())
-        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+        throw ListIndexError(Index);
     return Fields(FIndexFieldIndexes[static_cast<size_t>(Index)]);
 }
 
 bool TTable::IsSequenced() const {
-    return EngineOfDatabase(GetDatabaseName()) == deSQLite;
+    return IsLocalDatabase();
+}
+
+bool TTable::ForgetStructure() {
+    return Connection()->ForgetTable(FTableName);
 }
 
 void TTable::ReadIndexDefs(TIndexDefs& Defs) {
@@ -144,8 +166,7 @@ void TTable::ReadIndexDefs(TIndexDefs& Defs) {
         Def->Name = Info.Name;
         Def->Primary = Info.Primary;
         Def->Unique = Info.Unique;
-        for (size_t I = 0; I < Info.Fields.size(); ++I)
-            Def->Fields += (I == 0 ? "" : ";") + Info.Fields[I];
+        Def->Fields = JoinList(Info.Fields, ';');
     }
     if (!GetActive())
         CursorClosed();
@@ -175,7 +196,7 @@ std::vector<int> TTable::ResolveOrder(const std::vector<String>& Names) const {
     std::vector<int> Columns;
     for (const String& Name : Names) {
         auto It = std::find_if(FColumns.begin(), FColumns.end(),
-                               [&](const String& C) { return SameName(C, Name); });
+                               [&](const String& C) { return SameText(C, Name); });
         if (It == FColumns.end())
             throw EDatabaseError(NamedMessage("Field '" + Name + "' not found"));
         Columns.push_back(static_cast<int>(It - FColumns.begin()));
@@ -183,97 +204,126 @@ std::vector<int> TTable::ResolveOrder(const std::vector<String>& Names) const {
     return Columns;
 }
 
+std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
+    std::vector<engine::TColumnInfo> Info = Db.TableColumns(FTableName);
+    FColumns.clear();
+    FTextColumns.clear();
+    FNotNullColumns.clear();
+    std::vector<TFieldType> Types;
+    std::vector<std::pair<int, int>> Key;  // position in key, column
+    for (size_t I = 0; I < Info.size(); ++I) {
+        FColumns.push_back(Info[I].Name);
+        Types.push_back(FieldTypeOfDeclaration(Info[I].DeclaredType, Info[I].AutoIncrement));
+        FTextColumns.push_back(Types.back() == ftString || Types.back() == ftMemo);
+        FNotNullColumns.push_back(Info[I].NotNull);
+        if (Info[I].PrimaryKeyPosition > 0)
+            Key.push_back({Info[I].PrimaryKeyPosition, static_cast<int>(I)});
+    }
+    std::sort(Key.begin(), Key.end());
+    FIdentityColumns.clear();
+    for (auto [Position, Column] : Key)
+        FIdentityColumns.push_back(Column);
+    // Without a primary key the engine's row id, hidden behind the fields, tells records apart.
+    FHasPrimaryKey = !FIdentityColumns.empty();
+    if (!FHasPrimaryKey) {
+        if (Db.RowIdColumn().empty())
+            throw EDatabaseError(NamedMessage("Table '" + FTableName + "' has no primary key"));
+        FColumns.push_back(Db.RowIdColumn());
+        FTextColumns.push_back(false);
+        FNotNullColumns.push_back(true);
+        FIdentityColumns.push_back(static_cast<int>(FColumns.size()) - 1);
+    }
+    return Types;
+}
+
+void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew) {
+    std::vector<String> Names = SplitFieldNames(Order);
+    size_t OrderSize = ResolveOrder(Names).size();
+    if (!Names.empty() && IsLocalDatabase()) {
+        // The indexes read at Open serve the check; only an order they do not serve makes
+        // the table read them again, in case an index was made since.
+        auto Served = [&] {
+            return std::any_of(FKnownIndexes.begin(), FKnownIndexes.end(),
+                               [&](const engine::TIndexInfo& I) { return IndexServes(I, Names); });
+        };
+        if (ReadIndexesAnew || !Served())
+            FKnownIndexes = Db.TableIndexes(FTableName);
+        if (!Served())
+            throw EDatabaseError(NamedMessage(NoIndexMessage(Order)));
+    }
+    if (Names.empty() && FHasPrimaryKey)
+        OrderSize = FIdentityColumns.size();
+    std::vector<String> MasterNames = SplitFieldNames(FMasterFields);
+    if (MasterValues() && MasterNames.size() > OrderSize)
+        throw EDatabaseError(NamedMessage("The order '" + Order +
+                                          "' has fewer fields than the master fields '" +
+                                          FMasterFields + "'"));
+}
+
+String TTable::NoIndexMessage(const String& Order) const {
+    std::vector<String> Served;
+    for (const engine::TIndexInfo& Index : FKnownIndexes) {
+        String Fields = "'" + JoinList(Index.Fields, ';') + "'";
+        if (std::find(Served.begin(), Served.end(), Fields) == Served.end())
+            Served.push_back(Fields);
+    }
+    String Message = "Table '" + FTableName + "' has no index for fields '" + Order + "'";
+    if (Served.empty())
+        return Message + "; it has no index";
+    String List;
+    for (size_t I = 0; I < Served.size(); ++I)
+        List += (I == 0 ? "" : I + 1 == Served.size() ? " or " : ", ") + Served[I];
+    return Message + "; it can be ordered on the leading fields of " + List;
+}
+
+TTableCursorSetup TTable::CursorSetup(std::shared_ptr<engine::Connection> Db,
+                                      const std::vector<int>& OrderColumns,
+                                      const std::optional<std::vector<TValue>>& Master) const {
+    TTableCursorSetup Setup;
+    Setup.Connection = std::move(Db);
+    Setup.Table = FTableName;
+    Setup.Columns = FColumns;
+    // The order ends with the record's identity, so that it is total.
+    Setup.OrderColumns = OrderColumns;
+    for (int Column : FIdentityColumns)
+        if (std::find(OrderColumns.begin(), OrderColumns.end(), Column) == OrderColumns.end())
+            Setup.OrderColumns.push_back(Column);
+    Setup.IdentityColumns = FIdentityColumns;
+    Setup.TextColumns = FTextColumns;
+    Setup.NotNullColumns = FNotNullColumns;
+    // A detail table keeps the records whose leading order fields equal the master's.
+    if (Master) {
+        Setup.FilterColumns.assign(OrderColumns.begin(),
+                                   OrderColumns.begin() + static_cast<long>(Master->size()));
+        Setup.FilterValues = *Master;
+    }
+    return Setup;
+}
+
 std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     if (Trim(FTableName).empty())
         throw EDatabaseError(NamedMessage("No table name given"));
     std::shared_ptr<engine::Connection> Db = Connection();
 
+    // 1. The structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
-        // The structure: the columns, their field types and the record's identity.
-        std::vector<engine::TColumnInfo> Info = Db->TableColumns(FTableName);
-        FColumns.clear();
-        FTextColumns.clear();
-        FNotNullColumns.clear();
-        std::vector<TFieldType> Types;
-        std::vector<std::pair<int, int>> Key;  // position in key, column
-        for (size_t I = 0; I < Info.size(); ++I) {
-            FColumns.push_back(Info[I].Name);
-            Types.push_back(FieldTypeOfDeclaration(Info[I].DeclaredType, Info[I].AutoIncrement));
-            FTextColumns.push_back(Types.back() == ftString || Types.back() == ftMemo);
-            FNotNullColumns.push_back(Info[I].NotNull);
-            if (Info[I].PrimaryKeyPosition > 0)
-                Key.push_back({Info[I].PrimaryKeyPosition, static_cast<int>(I)});
-        }
-        std::sort(Key.begin(), Key.end());
-        FIdentityColumns.clear();
-        for (auto [Position, Column] : Key)
-            FIdentityColumns.push_back(Column);
-        if (FIdentityColumns.empty()) {
-            if (Db->RowIdColumn().empty())
-                throw EDatabaseError(NamedMessage("Table '" + FTableName + "' has no primary key"));
-            FColumns.push_back(Db->RowIdColumn());
-            FTextColumns.push_back(false);
-            FNotNullColumns.push_back(true);
-            FIdentityColumns.push_back(static_cast<int>(FColumns.size()) - 1);
-        }
+        std::vector<TFieldType> Types = ReadStructure(*Db);
         BindFields(FColumns, Types);
     }
 
-    // The order: the named fields, or the primary key; a local table needs an index
+    // 2. The order: the named fields, or the primary key; a local table needs an index
     // whose leading fields they are.
-    std::vector<String> Names = SplitFieldNames(FIndexFieldNames);
-    std::vector<int> IndexColumns = ResolveOrder(Names);
-    if (!Names.empty() && Db->IsLocal()) {
-        // The indexes read at Open serve the check; only an order they do not serve makes
-        // the table read them again, in case an index was made since.
-        auto Served = [&] {
-            for (const engine::TIndexInfo& Index : FKnownIndexes)
-                if (Index.Fields.size() >= Names.size() &&
-                    std::equal(Names.begin(), Names.end(), Index.Fields.begin(), SameName))
-                    return true;
-            return false;
-        };
-        if (InitializeFields || !Served())
-            FKnownIndexes = Db->TableIndexes(FTableName);
-        if (!Served())
-            throw EDatabaseError(NamedMessage(
-                "Table '" + FTableName + "' has no index for fields '" + FIndexFieldNames + "'"));
-    }
-    bool HasPrimaryKey =
-        !(FIdentityColumns.size() == 1 &&
-          FColumns[static_cast<size_t>(FIdentityColumns[0])] == Db->RowIdColumn() &&
-          FIdentityColumns[0] == static_cast<int>(FColumns.size()) - 1);
-    if (Names.empty() && HasPrimaryKey)
-        IndexColumns = FIdentityColumns;
+    CheckOrder(*Db, FIndexFieldNames, InitializeFields);
+    std::vector<int> OrderColumns = ResolveOrder(SplitFieldNames(FIndexFieldNames));
+    if (OrderColumns.empty() && FHasPrimaryKey)
+        OrderColumns = FIdentityColumns;
 
-    TTableCursorSetup Setup;
-    Setup.Connection = Db;
-    Setup.Table = FTableName;
-    Setup.Columns = FColumns;
-    Setup.OrderColumns = IndexColumns;
-    for (int Column : FIdentityColumns)
-        if (std::find(IndexColumns.begin(), IndexColumns.end(), Column) == IndexColumns.end())
-            Setup.OrderColumns.push_back(Column);
-    Setup.IdentityColumns = FIdentityColumns;
-    Setup.TextColumns = FTextColumns;
-    Setup.NotNullColumns = FNotNullColumns;
-
-    // A detail table keeps the records whose leading index fields equal the master's.
+    // 3. The cursor over the records in that order, a detail table's kept to its master's.
     std::optional<std::vector<TValue>> Master = MasterValues();
-    if (Master) {
-        if (Master->size() > IndexColumns.size())
-            throw EDatabaseError(NamedMessage("The order '" + FIndexFieldNames +
-                                              "' has fewer fields than the master fields '" +
-                                              FMasterFields + "'"));
-        Setup.FilterColumns.assign(IndexColumns.begin(),
-                                   IndexColumns.begin() + static_cast<long>(Master->size()));
-        Setup.FilterValues = *Master;
-    }
-
-    auto Cursor = std::make_unique<TTableCursor>(std::move(Setup));
+    auto Cursor = std::make_unique<TTableCursor>(CursorSetup(Db, OrderColumns, Master));
     FAppliedMasterValues = Master;
     FIndexFieldIndexes.clear();
-    for (int Column : IndexColumns) {
+    for (int Column : OrderColumns) {
         TField* Field = FindField(FColumns[static_cast<size_t>(Column)]);
         if (Field != nullptr)
             FIndexFieldIndexes.push_back(Field->GetIndex());
@@ -294,7 +344,7 @@ TQuery::~TQuery() {
 }
 
 bool TQuery::GetLocal() const {
-    return EngineOfDatabase(GetDatabaseName()) == deSQLite;
+    return IsLocalDatabase();
 }
 
 void TQuery::ExecSQL() {

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+struct TTableCursorSetup;
+
 // A dataset that may have a current index; its fields are counted here.
 class TBDEDataSet : public TDataSet {
   public:
@@ -34,7 +36,8 @@ class TDBDataSet : public TBDEDataSet {
     // The database's connection, opened on first use and held while the dataset is open.
     std::shared_ptr<engine::Connection> Connection();
     void CursorClosed() override { FConnection.reset(); }
-    bool ForgetStructure() override;
+    // True when the database is a local file (see IsLocalDatabase in DBEngine.h).
+    bool IsLocalDatabase() const;
 
   private:
     String FDatabaseName;
@@ -55,8 +58,11 @@ class TTable : public TDBDataSet {
     void SetTableName(const String& Value);
 
     const String& GetIndexFieldNames() const { return FIndexFieldNames; }
-    // On an open table, reopens the cursor in the new order on the same record; when the
-    // order cannot be set, the error passes on and the table is left closed.
+    // On an open table, reopens the cursor in the new order on the same record. An order
+    // the table refuses (a field it does not have; on a local table, no index whose leading
+    // fields the order's are; on a detail table, fewer fields than the master fields) fails
+    // with EDatabaseError and changes nothing. When the database fails while reopening, the
+    // error passes on and the table is left closed, with its previous order.
     void SetIndexFieldNames(const String& Value);
     TIndexDefs* GetIndexDefs() const { return FIndexDefs.get(); }
 
@@ -72,7 +78,7 @@ class TTable : public TDBDataSet {
   protected:
     std::unique_ptr<TCursor> OpenCursor(bool InitializeFields) override;
     void ReadIndexDefs(TIndexDefs& Defs) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    bool ForgetStructure() override;
 
   private:
     class TMasterLink;
@@ -81,17 +87,31 @@ class TTable : public TDBDataSet {
     // not follow an open master.
     std::optional<std::vector<TValue>> MasterValues() const;
     void MasterChanged();
+    // The steps of opening the cursor.
+    // Reads the columns, their field types (given back) and the record's identity.
+    std::vector<TFieldType> ReadStructure(engine::Connection& Db);
+    // The positions in the columns of the fields Names; fails for a field the table lacks.
     std::vector<int> ResolveOrder(const std::vector<String>& Names) const;
+    // Fails with EDatabaseError for an order the table refuses (see SetIndexFieldNames).
+    // A local table's indexes are read anew when ReadIndexesAnew or when those known do
+    // not serve the order.
+    void CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
+    String NoIndexMessage(const String& Order) const;
+    TTableCursorSetup CursorSetup(std::shared_ptr<engine::Connection> Db,
+                                  const std::vector<int>& OrderColumns,
+                                  const std::optional<std::vector<TValue>>& Master) const;
 
     String FTableName;
     String FIndexFieldNames;
     String FMasterFields;
     std::unique_ptr<TIndexDefs> FIndexDefs;
+    TComponentRef<TDataSource> FMasterSource{this};
     std::unique_ptr<TMasterLink> FMasterLink;
     std::vector<String> FColumns;  // the table's columns, the hidden row id last
     std::vector<bool> FTextColumns;
     std::vector<bool> FNotNullColumns;
     std::vector<int> FIdentityColumns;    // primary key (or row id) columns
+    bool FHasPrimaryKey = false;          // else the identity is the engine's row id
     std::vector<int> FIndexFieldIndexes;  // positions in Fields() of the current order's fields
     std::optional<std::vector<TValue>> FAppliedMasterValues;
     std::vector<engine::TIndexInfo> FKnownIndexes;  // of a local table, as last read

@@ -1,24 +1,16 @@
 // The PostgreSQL engine: server databases through libpq. Statements are prepared on the
 // server and read row by row (single-row mode), so a large result is never held whole.
 //
-// A statement that is being read keeps its server session busy until its last row or its
-// reset. So that other statements can run meanwhile (a query is read as far as a grid
-// shows it while tables of other datasets scroll), a connection is a small pool of
-// sessions: a statement runs on the first free one, opening another only when all are
-// busy, and is prepared in a session the first time it runs there. Each statement
-// commits by itself; one that needs a lock against a table being read by another
-// statement of the same connection (a change of its structure) waits for that reading
-// to end.
-#include <libpq-fe.h>
-#include <poll.h>
-
+// A connection is a pool of server sessions (PostgresSessions.h), so that a query can be
+// read as far as a grid shows it while tables of other datasets scroll; a statement is
+// prepared in a session the first time it runs there. Each statement commits by itself;
+// one that needs a lock against a table being read by another statement of the same
+// connection (a change of its structure) waits for that reading to end.
 #include <charconv>
 #include <map>
 #include <optional>
-#include <set>
-#include <tuple>
 
-#include "platform/data/DBEngine.h"
+#include "platform/data/PostgresSessions.h"
 
 namespace platform::engine {
 
@@ -33,218 +25,6 @@ constexpr Oid Int4Type = 23;
 constexpr Oid OidType = 26;
 constexpr Oid Float4Type = 700;
 constexpr Oid Float8Type = 701;
-
-struct TResultDeleter {
-    void operator()(PGresult* Result) const { PQclear(Result); }
-};
-using TResult = std::unique_ptr<PGresult, TResultDeleter>;
-
-String Trimmed(const char* Message) {
-    return Trim(Message ? Message : "");
-}
-
-// The server's message of a failed result (its text and detail), else libpq's, which
-// gathers what went wrong in the last command (the server's last words when it ended
-// the session, then the loss of the connection).
-String ErrorOf(const PGresult* Result, PGconn* Conn) {
-    const char* Primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    if (Primary == nullptr) {
-        String Message = Trimmed(PQerrorMessage(Conn));
-        if (Message.empty() && Result)
-            Message = Trimmed(PQresultErrorMessage(Result));
-        return Message.empty() ? "The database server gave no reason" : Message;
-    }
-    String Message = Primary;
-    if (const char* Detail = PQresultErrorField(Result, PG_DIAG_MESSAGE_DETAIL))
-        Message.append("\n").append(Detail);
-    return Message;
-}
-
-void CheckCommand(const PGresult* Result, PGconn* Conn) {
-    if (PQresultStatus(Result) != PGRES_COMMAND_OK)
-        throw EDatabaseError(ErrorOf(Result, Conn));
-}
-
-// One server session: a libpq connection and the statements prepared in it.
-struct TSession {
-    PGconn* Conn = nullptr;
-    std::set<String> Prepared;
-    std::vector<String> ToDeallocate;  // statements freed while the session was busy
-    bool Busy = false;                 // a statement is reading its rows here
-
-    TSession() = default;
-    TSession(const TSession&) = delete;
-    TSession& operator=(const TSession&) = delete;
-    ~TSession() { PQfinish(Conn); }
-};
-
-// Reads and drops what remains of a session's current statement.
-void Drain(TSession& Session) {
-    while (TResult Result{PQgetResult(Session.Conn)}) {
-        switch (PQresultStatus(Result.get())) {
-            case PGRES_COPY_IN:
-                PQputCopyEnd(Session.Conn, "COPY is not supported");
-                break;
-            case PGRES_COPY_OUT: {
-                char* Buffer = nullptr;
-                while (PQgetCopyData(Session.Conn, &Buffer, 0) > 0)
-                    PQfreemem(Buffer);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-}
-
-// The sessions of one connection; the first is the connection's own, made at once.
-class TSessions {
-  public:
-    explicit TSessions(String ConnectionString) : FConnectionString(std::move(ConnectionString)) {
-        FSessions.push_back(Open());
-    }
-
-    // A session where no statement is reading rows: the first when it is free, else
-    // another, opened when all are busy. Fails when the first session is lost.
-    TSession& Free() {
-        if (PQstatus(Primary().Conn) == CONNECTION_BAD)
-            throw EDatabaseError(LostMessage());
-        for (size_t I = 0; I < FSessions.size();) {
-            TSession& Session = *FSessions[I];
-            if (!Session.Busy && I > 0 && PQstatus(Session.Conn) == CONNECTION_BAD) {
-                FSessions.erase(FSessions.begin() + static_cast<long>(I));
-                continue;
-            }
-            if (!Session.Busy)
-                return Session;
-            ++I;
-        }
-        FSessions.push_back(Open());
-        return *FSessions.back();
-    }
-
-    // Frees a session that a statement has finished reading.
-    void Release(TSession& Session) {
-        Session.Busy = false;
-        if (Session.ToDeallocate.empty())
-            return;
-        String Sql;
-        for (const String& Name : Session.ToDeallocate)
-            Sql += "DEALLOCATE " + Name + ";";
-        Session.ToDeallocate.clear();
-        if (PQstatus(Session.Conn) == CONNECTION_OK)
-            PQclear(PQexec(Session.Conn, Sql.c_str()));
-    }
-
-    // Removes a statement from every session it was prepared in.
-    void Deallocate(const String& Name) {
-        for (auto& Session : FSessions) {
-            if (Session->Prepared.erase(Name) == 0)
-                continue;
-            if (Session->Busy)
-                Session->ToDeallocate.push_back(Name);
-            else if (PQstatus(Session->Conn) == CONNECTION_OK)
-                PQclear(PQexec(Session->Conn, ("DEALLOCATE " + Name).c_str()));
-        }
-    }
-
-    String NewStatementName() { return "varn_" + std::to_string(++FStatementCount); }
-
-    // True when the connection's own session has ended. A server that ended the session
-    // has closed its socket: that is noticed here without waiting.
-    bool Lost() const {
-        TSession& Session = *FSessions.front();
-        if (!Session.Busy) {
-            pollfd Socket{PQsocket(Session.Conn), POLLIN, 0};
-            for (int I = 0; I < 8 && PQstatus(Session.Conn) == CONNECTION_OK; ++I)
-                if (poll(&Socket, 1, 0) <= 0 || !PQconsumeInput(Session.Conn))
-                    break;
-        }
-        return PQstatus(Session.Conn) == CONNECTION_BAD;
-    }
-
-    String DatabaseName() const { return Trimmed(PQdb(FSessions.front()->Conn)); }
-
-    // The declared type of each column of a statement's description: a table column's
-    // type as the table declares it (a domain by its name), else the result's type.
-    std::vector<String> DeclaredTypes(TSession& Session, const PGresult* Description) {
-        const int Count = PQnfields(Description);
-        std::vector<String> Types(static_cast<size_t>(Count));
-        std::vector<int> Missing;
-        String Tables = "{", Columns = "{", TypeOids = "{", Modifiers = "{";
-        for (int I = 0; I < Count; ++I) {
-            TTypeKey Key{PQftable(Description, I), PQftablecol(Description, I),
-                         PQftype(Description, I), PQfmod(Description, I)};
-            auto Known = FTypeNames.find(Key);
-            if (Known != FTypeNames.end()) {
-                Types[static_cast<size_t>(I)] = Known->second;
-                continue;
-            }
-            const char* Comma = Missing.empty() ? "" : ",";
-            Tables.append(Comma).append(std::to_string(std::get<0>(Key)));
-            Columns.append(Comma).append(std::to_string(std::get<1>(Key)));
-            TypeOids.append(Comma).append(std::to_string(std::get<2>(Key)));
-            Modifiers.append(Comma).append(std::to_string(std::get<3>(Key)));
-            Missing.push_back(I);
-        }
-        if (Missing.empty())
-            return Types;
-        Tables += "}", Columns += "}", TypeOids += "}", Modifiers += "}";
-        const char* Values[] = {Tables.c_str(), Columns.c_str(), TypeOids.c_str(),
-                                Modifiers.c_str()};
-        TResult Names(PQexecParams(
-            Session.Conn,
-            "SELECT COALESCE((SELECT pg_catalog.format_type(a.atttypid, a.atttypmod) "
-            "FROM pg_catalog.pg_attribute a WHERE a.attrelid = k.tab AND a.attnum = k.col "
-            "AND k.col > 0), pg_catalog.format_type(k.typ, k.modifier)) "
-            "FROM unnest($1::oid[], $2::int2[], $3::oid[], $4::int4[]) WITH ORDINALITY "
-            "AS k(tab, col, typ, modifier, n) ORDER BY k.n",
-            4, nullptr, Values, nullptr, nullptr, 0));
-        if (PQresultStatus(Names.get()) != PGRES_TUPLES_OK ||
-            PQntuples(Names.get()) != static_cast<int>(Missing.size()))
-            throw EDatabaseError(ErrorOf(Names.get(), Session.Conn));
-        for (size_t Row = 0; Row < Missing.size(); ++Row) {
-            int I = Missing[Row];
-            String Name = PQgetvalue(Names.get(), static_cast<int>(Row), 0);
-            FTypeNames[{PQftable(Description, I), PQftablecol(Description, I),
-                        PQftype(Description, I), PQfmod(Description, I)}] = Name;
-            Types[static_cast<size_t>(I)] = Name;
-        }
-        return Types;
-    }
-
-  private:
-    using TTypeKey = std::tuple<Oid, int, Oid, int>;  // table, column, type, modifier
-
-    TSession& Primary() const { return *FSessions.front(); }
-
-    std::unique_ptr<TSession> Open() const {
-        auto Session = std::make_unique<TSession>();
-        Session->Conn = PQconnectdb(FConnectionString.c_str());
-        if (Session->Conn == nullptr)
-            throw EDatabaseError("Out of memory");
-        if (PQstatus(Session->Conn) != CONNECTION_OK)
-            throw EDatabaseError(Trimmed(PQerrorMessage(Session->Conn)));
-        // A library writes nothing to the console: notices are dropped.
-        PQsetNoticeProcessor(
-            Session->Conn, [](void*, const char*) {}, nullptr);
-        // Dates and times as ISO 8601; floating-point numbers written exactly.
-        TResult Settings(PQexec(Session->Conn, "SET DateStyle = ISO; SET extra_float_digits = 3"));
-        CheckCommand(Settings.get(), Session->Conn);
-        return Session;
-    }
-
-    String LostMessage() const {
-        String Reason = Trimmed(PQerrorMessage(Primary().Conn));
-        return "The connection to the database server was lost" +
-               (Reason.empty() ? String() : ": " + Reason);
-    }
-
-    String FConnectionString;
-    std::vector<std::unique_ptr<TSession>> FSessions;
-    uint64_t FStatementCount = 0;
-    std::map<TTypeKey, String> FTypeNames;
-};
 
 class PostgresStatement : public Statement {
   public:
@@ -544,21 +324,10 @@ class PostgresConnection : public Connection {
         return Indexes;
     }
 
-    bool IsLocal() const override { return false; }
 
     // Unquoted names are folded to small letters: a name with capitals needs its quotes.
     String NameInSql(const String& Name) const override {
         return IsPlainIdentifier(Name) && Name == LowerCase(Name) ? Name : QuoteIdentifier(Name);
-    }
-
-    String QuoteIdentifier(const String& Name) const override {
-        String Result = "\"";
-        for (char C : Name) {
-            if (C == '"')
-                Result += '"';
-            Result += C;
-        }
-        return Result + "\"";
     }
 
     String Placeholder(int Index) const override {
@@ -609,12 +378,8 @@ class PostgresConnection : public Connection {
         Query->Reset();
         Query->Bind(1, TValue::FromText(Table));
         std::vector<TRow> Rows;
-        while (Query->Step()) {
-            TRow Row;
-            for (int C = 0; C < Query->ColumnCount(); ++C)
-                Row.push_back(Query->Column(C));
-            Rows.push_back(std::move(Row));
-        }
+        while (Query->Step())
+            Rows.push_back(Query->Row());
         return Rows;
     }
 

@@ -200,17 +200,6 @@ class SQLiteConnection : public Connection {
         return Indexes;
     }
 
-    bool IsLocal() const override { return true; }
-
-    String QuoteIdentifier(const String& Name) const override {
-        String Result = "\"";
-        for (char C : Name) {
-            if (C == '"')
-                Result += '"';
-            Result += C;
-        }
-        return Result + "\"";
-    }
 
     String Placeholder(int) const override { return "?"; }
     bool NullsSortFirst() const override { return true; }

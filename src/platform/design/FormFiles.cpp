@@ -423,7 +423,10 @@ class TFormReader {
             throw;
         } catch (const Exception& E) {
             delete FRoot;
-            throw EFormFileError("Line " + std::to_string(FLine) + ": " + FWhat + E.Message());
+            // A component's own error names it already (a dataset's does): name it once.
+            bool Named = E.Message().compare(0, FWhat.size(), FWhat) == 0;
+            throw EFormFileError("Line " + std::to_string(FLine) + ": " + (Named ? "" : FWhat) +
+                                 E.Message());
         } catch (...) {
             // Any other failure (out of memory, say) is passed on as ours, the form freed.
             delete FRoot;

@@ -1,0 +1,565 @@
+// Datasets: opening and closing, navigation, searching, calculated and lookup values, and
+// the notices that reach the data links.
+#include "platform/data/DB.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/data/DBCursor.h"
+
+namespace platform {
+
+TIndexDefs::TIndexDefs(TDataSet* DataSet)
+    : TCollection([](TCollection* C) { return new TIndexDef(C); }), FDataSet(DataSet) {}
+
+void TIndexDefs::Update() {
+    TUpdateLock<TCollection> Lock(*this);
+    Clear();
+    FDataSet->ReadIndexDefs(*this);
+}
+
+// ---- TDataSet ----
+
+namespace {
+std::atomic<uint64_t> NextDataSetSerial{1};
+}
+
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner), FSerial(NextDataSetSerial++) {}
+
+TDataSet::~TDataSet() {
+    Destroying();
+    // Subclasses close in their own destructors; this only lets go of what is left.
+    FCursor.reset();
+    FreeDefaultFields();
+    while (!FDataSources.empty())
+        FDataSources.back()->SetDataSet(nullptr);
+    for (TField* Field : FFields)
+        Field->FDataSet = nullptr;
+    FFields.clear();
+}
+
+String TDataSet::NamedMessage(const String& Message) const {
+    return GetName().empty() ? Message : GetName() + ": " + Message;
+}
+
+void TDataSet::SetActive(bool Value) {
+    if (GetComponentState().Contains(csLoading)) {
+        FStreamedActive = Value;
+        return;
+    }
+    if (Value)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedActive)
+        Open();
+}
+
+void TDataSet::Open() {
+    if (GetActive())
+        return;
+    // A failure lets go of what the attempt made, and a database error may be a
+    // structure remembered from before that is out of date: it is read again once.
+    for (bool FirstAttempt = true;; FirstAttempt = false) {
+        try {
+            FCursor = OpenCursor(true);
+            FBOF = true;
+            FEOF = !FCursor->First();
+            break;
+        } catch (const EDatabaseError&) {
+            ReleaseFailedOpen();
+            if (FirstAttempt && ForgetStructure())
+                continue;
+            throw;
+        } catch (...) {
+            ReleaseFailedOpen();
+            throw;
+        }
+    }
+    CalculateFields();
+    NotifyActiveChanged();
+    NotifyDataSetChanged();
+}
+
+void TDataSet::ReleaseFailedOpen() {
+    FCursor.reset();
+    FreeDefaultFields();
+    CursorClosed();
+}
+
+void TDataSet::Close() {
+    if (!GetActive())
+        return;
+    FCursor.reset();
+    FreeDefaultFields();
+    for (TField* Field : FFields)
+        Field->FColumn = -1;
+    FCalcValues.clear();
+    FBOF = FEOF = true;
+    CursorClosed();
+    NotifyActiveChanged();
+}
+
+void TDataSet::FreeDefaultFields() {
+    std::vector<TField*> Defaults;
+    for (TField* Field : FFields)
+        if (Field->FDefault)
+            Defaults.push_back(Field);
+    for (TField* Field : Defaults) {
+        std::erase(FFields, Field);
+        Field->FDataSet = nullptr;
+        delete Field;
+    }
+}
+
+void TDataSet::BindFields(const std::vector<String>& Columns,
+                          const std::vector<TFieldType>& Types) {
+    auto ColumnOf = [&](const String& Name) -> int {
+        for (size_t I = 0; I < Types.size(); ++I)
+            if (UpperCase(Columns[I]) == UpperCase(Name))
+                return static_cast<int>(I);
+        return -1;
+    };
+    bool HasDataFields = std::any_of(FFields.begin(), FFields.end(),
+                                     [](TField* F) { return F->FFieldKind == fkData; });
+    if (HasDataFields) {
+        for (TField* Field : FFields) {
+            if (Field->FFieldKind != fkData)
+                continue;
+            Field->FColumn = ColumnOf(Field->FFieldName);
+            if (Field->FColumn < 0)
+                throw EDatabaseError(NamedMessage("Field '" + Field->FFieldName + "' not found"));
+        }
+        return;
+    }
+    std::vector<TField*> Defaults;
+    for (size_t I = 0; I < Types.size(); ++I) {
+        auto* Field = new TField(this);
+        Field->FFieldName = Columns[I];
+        Field->FDataType = Types[I];
+        Field->FDataSet = this;
+        Field->FColumn = static_cast<int>(I);
+        Field->FDefault = true;
+        Defaults.push_back(Field);
+    }
+    FFields.insert(FFields.begin(), Defaults.begin(), Defaults.end());
+}
+
+void TDataSet::ReopenCursor(bool KeepPosition) {
+    CheckActive();
+    String Identity = KeepPosition && !IsEmpty() ? FCursor->Identity() : String();
+    // A failure to make the new cursor, or to place it (it reads nothing until then, so
+    // it would be without a record while the flags still promise one), closes the dataset.
+    try {
+        FCursor = OpenCursor(false);
+        bool Found = !Identity.empty() && FCursor->GotoIdentity(Identity);
+        if (Found) {
+            FBOF = FEOF = false;
+        } else {
+            FBOF = true;
+            FEOF = !FCursor->First();
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+    CalculateFields();
+    NotifyDataSetChanged();
+}
+
+void TDataSet::ReadIndexDefs(TIndexDefs&) {}
+
+TField* TDataSet::Fields(int Index) const {
+    if (Index < 0 || Index >= FieldCount())
+        throw ListIndexError(Index);
+    return FFields[static_cast<size_t>(Index)];
+}
+
+TField* TDataSet::FindField(const String& Name) const {
+    String Key = UpperCase(Name);
+    for (TField* Field : FFields)
+        if (UpperCase(Field->FFieldName) == Key)
+            return Field;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const String& Name) const {
+    TField* Field = FindField(Name);
+    if (Field == nullptr)
+        throw EDatabaseError(NamedMessage("Field '" + Name + "' not found"));
+    return Field;
+}
+
+void TDataSet::CheckActive() const {
+    if (!GetActive())
+        throw EDatabaseError(NamedMessage("Cannot perform this operation on a closed dataset"));
+}
+
+const TRow* TDataSet::CurrentRow() const {
+    if (!GetActive() || IsEmpty())
+        return nullptr;
+    return &FCursor->Current();
+}
+
+void TDataSet::AfterMove(int Distance) {
+    CalculateFields();
+    NotifyScrolled(Distance);
+}
+
+bool TDataSet::CursorMove(bool (TCursor::*Move)()) {
+    // A database that fails while the records are walked (a table dropped elsewhere, a
+    // connection lost) leaves nothing to walk: the dataset closes and the error passes on.
+    try {
+        return (FCursor.get()->*Move)();
+    } catch (const EDatabaseError&) {
+        Close();
+        throw;
+    }
+}
+
+void TDataSet::First() {
+    MoveToEnd(&TCursor::First, FBOF, FEOF);
+}
+
+void TDataSet::Last() {
+    MoveToEnd(&TCursor::Last, FEOF, FBOF);
+}
+
+void TDataSet::MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd) {
+    CheckActive();
+    AtThisEnd = true;
+    AtOtherEnd = !CursorMove(Move);
+    CalculateFields();
+    NotifyDataSetChanged();
+}
+
+void TDataSet::Next() {
+    Step(&TCursor::Next, 1, FEOF, FBOF);
+}
+
+void TDataSet::Prior() {
+    Step(&TCursor::Prior, -1, FBOF, FEOF);
+}
+
+void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, bool& AtEndBehind) {
+    CheckActive();
+    if (AtEndAhead)
+        return;
+    if (CursorMove(Move)) {
+        AtEndBehind = false;
+        AfterMove(Distance);
+    } else {
+        AtEndAhead = true;
+    }
+}
+
+int TDataSet::MoveBy(int Distance) {
+    CheckActive();
+    int Moved = 0;
+    // On a failure the scope's end tells the links what it did: the dataset may have moved
+    // or closed.
+    TControlsDisabled Disabled(*this);
+    while (Distance > 0 && !FEOF) {
+        Next();
+        if (!FEOF)
+            ++Moved, --Distance;
+    }
+    while (Distance < 0 && !FBOF) {
+        Prior();
+        if (!FBOF)
+            --Moved, ++Distance;
+    }
+    // Moving is not a change of the dataset: the links hear one scroll.
+    Disabled.EndQuietly();
+    if (Moved != 0)
+        NotifyScrolled(Moved);
+    return Moved;
+}
+
+int TDataSet::PeekRecords(int Count, const std::function<void()>& Visit) {
+    CheckActive();
+    if (IsEmpty())
+        return 0;
+    bool Forward = Count > 0;
+    int Moved = 0;
+    auto Step = [&](bool Ahead) { return CursorMove(Ahead ? &TCursor::Next : &TCursor::Prior); };
+    // The cursor's own moves, undone in reverse, leave the dataset's flags as they were
+    // (unless the database failed and the dataset closed).
+    auto ReturnToCurrent = [&] {
+        if (Moved == 0 || !GetActive())
+            return;
+        for (int I = 0; I < Moved; ++I)
+            Step(!Forward);
+        CalculateFields();
+    };
+    // The way back walks the database and may fail itself, so it is no scope's end.
+    try {
+        for (int Left = std::abs(Count); Left > 0; --Left) {
+            if (!Step(Forward))
+                break;
+            ++Moved;
+            CalculateFields();
+            Visit();
+        }
+    } catch (...) {
+        ReturnToCurrent();
+        throw;
+    }
+    ReturnToCurrent();
+    return Moved;
+}
+
+int64_t TDataSet::RecordCount() {
+    CheckActive();
+    // As when walking: a database that fails to count leaves nothing to show.
+    try {
+        return FCursor->RecordCount();
+    } catch (const EDatabaseError&) {
+        Close();
+        throw;
+    }
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    if (!GetActive() || IsEmpty())
+        return "";
+    return std::to_string(FSerial) + ":" + FCursor->Identity();
+}
+
+void TDataSet::SetBookmark(const TBookmark& Value) {
+    CheckActive();
+    size_t Colon = Value.find(':');
+    if (Colon == String::npos || Value.substr(0, Colon) != std::to_string(FSerial))
+        throw EDatabaseError(NamedMessage("The bookmark does not belong to this dataset"));
+    if (!FCursor->GotoIdentity(Value.substr(Colon + 1)))
+        throw EDatabaseError(NamedMessage("The bookmarked record no longer exists"));
+    FBOF = FEOF = false;
+    CalculateFields();
+    NotifyDataSetChanged();
+}
+
+bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values,
+                      TLocateOptions Options) {
+    CheckActive();
+    std::vector<String> Names = SplitFieldNames(KeyFields);
+    if (Names.empty())
+        throw EDatabaseError(NamedMessage("No fields given to search"));
+    if (Names.size() != Values.size())
+        throw EDatabaseError(NamedMessage("The number of search values differs from the fields '" +
+                                          KeyFields + "'"));
+    std::vector<TField*> Fields;
+    std::vector<int> Columns;
+    bool AllData = true;
+    for (const String& Name : Names) {
+        TField* Field = FieldByName(Name);
+        Fields.push_back(Field);
+        Columns.push_back(Field->FColumn);
+        if (Field->FFieldKind != fkData)
+            AllData = false;
+    }
+    // A number field never equals a text that is no number; asking the engine would
+    // only fail on one and find nothing on another.
+    if (!Options.Contains(loPartialKey))
+        for (size_t I = 0; I < Fields.size(); ++I)
+            if (!Fields[I]->CanEqualText(Values[I]))
+                return false;
+    if (AllData) {
+        std::optional<bool> Found = FCursor->Locate(
+            Columns, Values, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
+        if (Found.has_value()) {
+            if (*Found) {
+                FBOF = FEOF = false;
+                CalculateFields();
+                NotifyDataSetChanged();
+            }
+            return *Found;
+        }
+    }
+    return LocateByScanning(Fields, Values, Options);
+}
+
+bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
+                                const std::vector<String>& Values, TLocateOptions Options) {
+    auto Matches = [&](const String& FieldText, String Wanted) {
+        String Text = FieldText;
+        if (Options.Contains(loCaseInsensitive)) {
+            Text = UpperCase(Text);
+            Wanted = UpperCase(Wanted);
+        }
+        if (Options.Contains(loPartialKey))
+            return Text.compare(0, Wanted.size(), Wanted) == 0;
+        return Text == Wanted;
+    };
+    TBookmark Start = GetBookmark();
+    bool Found = false;
+    TControlsDisabled Disabled(*this);
+    FBOF = true;
+    FEOF = !FCursor->First();
+    CalculateFields();
+    while (!FEOF && !Found) {
+        Found = true;
+        for (size_t I = 0; I < Fields.size() && Found; ++I)
+            Found = Matches(Fields[I]->GetAsString(), Values[I]);
+        if (!Found)
+            Next();
+    }
+    if (!Found && !Start.empty())
+        SetBookmark(Start);
+    return Found;
+}
+
+std::vector<TValue> TDataSet::Lookup(const String& KeyFields, const std::vector<TValue>& KeyValues,
+                                     const String& ResultFields) {
+    CheckActive();
+    std::vector<String> Keys = SplitFieldNames(KeyFields);
+    std::vector<String> Results = SplitFieldNames(ResultFields);
+    if (Keys.size() != KeyValues.size())
+        throw EDatabaseError(NamedMessage("The number of lookup values differs from the fields '" +
+                                          KeyFields + "'"));
+    std::vector<int> KeyColumns, ResultColumns;
+    bool AllData = true;
+    for (const String& Name : Keys) {
+        TField* Field = FieldByName(Name);
+        KeyColumns.push_back(Field->FColumn);
+        AllData = AllData && Field->FFieldKind == fkData;
+    }
+    for (const String& Name : Results) {
+        TField* Field = FieldByName(Name);
+        ResultColumns.push_back(Field->FColumn);
+        AllData = AllData && Field->FFieldKind == fkData;
+    }
+    if (AllData) {
+        auto Found = FCursor->Lookup(KeyColumns, KeyValues, ResultColumns);
+        if (Found.has_value())
+            return Found->has_value() ? **Found : std::vector<TValue>();
+    }
+    // Scan a copy of the position, without telling anyone.
+    TBookmark Start = GetBookmark();
+    std::vector<TValue> Result;
+    // On a failure the scope's end tells the links what it did: the dataset may have moved
+    // or closed.
+    TControlsDisabled Disabled(*this);
+    for (First(); !FEOF && Result.empty(); Next()) {
+        bool Match = true;
+        for (size_t I = 0; I < Keys.size() && Match; ++I)
+            Match = FieldByName(Keys[I])->GetValue() == KeyValues[I];
+        if (Match)
+            for (const String& Name : Results)
+                Result.push_back(FieldByName(Name)->GetValue());
+    }
+    if (!Start.empty())
+        SetBookmark(Start);
+    // Nothing moved as far as the links can tell: leave without a change notice.
+    Disabled.EndQuietly();
+    return Result;
+}
+
+TValue TDataSet::LookupValue(const TField* Field) const {
+    TDataSet* Other = Field->FLookupDataSet;
+    if (Other == nullptr || !Other->GetActive() || IsEmpty())
+        return TValue::Null();
+    std::vector<TValue> Keys;
+    for (const String& Name : SplitFieldNames(Field->KeyFields)) {
+        TField* Key = FindField(Name);
+        if (Key == nullptr)
+            return TValue::Null();
+        Keys.push_back(Key->GetValue());
+    }
+    std::vector<TValue> Found =
+        Other->Lookup(Field->LookupKeyFields, Keys, Field->LookupResultField);
+    return Found.empty() ? TValue::Null() : Found[0];
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    ReopenCursor(true);
+}
+
+void TDataSet::CalculateFields() {
+    FCalcValues.assign(FFields.size(), TValue::Null());
+    if (!OnCalcFields || IsEmpty())
+        return;
+    TFlagGuard Calculating(FCalculating);
+    OnCalcFields(this);
+}
+
+void TDataSet::DisableControls() {
+    if (FDisableCount++ == 0)
+        FActiveWhenDisabled = GetActive();
+}
+
+void TDataSet::EnableControls() {
+    if (FDisableCount == 0 || --FDisableCount > 0)
+        return;
+    if (GetActive() != FActiveWhenDisabled)
+        NotifyActiveChanged();
+    if (GetActive())
+        NotifyDataSetChanged();
+}
+
+TControlsDisabled::TControlsDisabled(TDataSet& DataSet) : FDataSet(DataSet) {
+    FDataSet.DisableControls();
+    FDisabledAt = FDataSet.FDisableCount;
+}
+
+TControlsDisabled::~TControlsDisabled() noexcept(false) {
+    if (FEnded)
+        return;
+    FDataSet.FDisableCount = FDisabledAt;
+    FDataSet.EnableControls();
+}
+
+void TControlsDisabled::EndQuietly() {
+    Assert(!FEnded, "TControlsDisabled ended twice");
+    FEnded = true;
+    FDataSet.FDisableCount = FDisabledAt - 1;
+}
+
+void TDataSet::ForEachLink(const std::function<void(TDataLink*)>& Action) {
+    if (ControlsDisabled())
+        return;
+    // Handlers may detach links or sources: tell only those still attached.
+    std::vector<TDataSource*> Sources = FDataSources;
+    for (TDataSource* Source : Sources) {
+        if (std::ranges::count(FDataSources, Source) == 0)
+            continue;
+        std::vector<TDataLink*> Links = Source->FDataLinks;
+        for (TDataLink* Link : Links)
+            if (std::ranges::count(FDataSources, Source) > 0 &&
+                std::ranges::count(Source->FDataLinks, Link) > 0)
+                Action(Link);
+    }
+}
+
+void TDataSet::NotifyActiveChanged() {
+    ForEachLink([](TDataLink* Link) { Link->UpdateActive(); });
+}
+
+void TDataSet::NotifyDataSetChanged() {
+    ForEachLink([](TDataLink* Link) {
+        Link->UpdateActive();
+        if (Link->GetActive())
+            Link->DataSetChanged();
+    });
+}
+
+void TDataSet::NotifyScrolled(int Distance) {
+    ForEachLink([Distance](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->DataSetScrolled(Distance);
+    });
+}
+
+void TDataSet::NotifyLayoutChanged() {
+    ForEachLink([](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->LayoutChanged();
+    });
+}
+
+}  // namespace platform

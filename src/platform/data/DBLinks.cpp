@@ -1,0 +1,115 @@
+// Data sources and data links: how controls hear of a dataset's changes.
+#include "platform/data/DB.h"
+
+#include <algorithm>
+
+namespace platform {
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource() {
+    Destroying();
+    SetDataSet(nullptr);
+    while (!FDataLinks.empty())
+        FDataLinks.back()->SetDataSource(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* Value) {
+    if (Value == FDataSet)
+        return;
+    if (FDataSet != nullptr) {
+        std::erase(FDataSet->FDataSources, this);
+        RemoveFreeNotification(FDataSet);
+        FDataSet = nullptr;
+        for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
+            if (std::ranges::count(FDataLinks, Link) > 0)
+                Link->UpdateActive();
+    }
+    if (Value != nullptr) {
+        FDataSet = Value;
+        Value->FDataSources.push_back(this);
+        FreeNotification(Value);
+        for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
+            if (std::ranges::count(FDataLinks, Link) > 0)
+                Link->UpdateActive();
+    }
+}
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataSet)
+        SetDataSet(nullptr);
+}
+
+// ---- TDataLink ----
+
+TDataLink::~TDataLink() {
+    if (FDataSource != nullptr)
+        std::erase(FDataSource->FDataLinks, this);
+}
+
+void TDataLink::SetDataSource(TDataSource* Value) {
+    if (Value == FDataSource)
+        return;
+    if (FDataSource != nullptr) {
+        std::erase(FDataSource->FDataLinks, this);
+        FDataSource = nullptr;
+        UpdateActive();
+    }
+    if (Value != nullptr) {
+        FDataSource = Value;
+        Value->FDataLinks.push_back(this);
+        UpdateActive();
+    }
+}
+
+TDataSet* TDataLink::GetDataSet() const {
+    return FDataSource != nullptr ? FDataSource->GetDataSet() : nullptr;
+}
+
+void TDataLink::UpdateActive() {
+    TDataSet* DataSet = GetDataSet();
+    bool Active = DataSet != nullptr && DataSet->GetActive();
+    if (Active == FActive)
+        return;
+    FActive = Active;
+    ActiveChanged();
+}
+
+void TDataLink::DataSetScrolled(int) {
+    RecordChanged(nullptr);
+}
+
+void TDataLink::RecordChanged(TField*) {}
+
+// ---- TFieldDataLink ----
+
+void TFieldDataLink::SetFieldName(const String& Value) {
+    TDataSet* DataSet = GetDataSet();
+    if (GetActive() && !Trim(Value).empty() && DataSet->FindField(Value) == nullptr)
+        throw EDatabaseError(DataSet->NamedMessage("Field '" + Value + "' not found"));
+    FFieldName = Value;
+    if (GetActive() && OnDataChange)
+        OnDataChange(this);
+}
+
+TField* TFieldDataLink::GetField() const {
+    TDataSet* DataSet = GetDataSet();
+    if (!GetActive() || DataSet == nullptr || FFieldName.empty())
+        return nullptr;
+    return DataSet->FindField(FFieldName);
+}
+
+void TFieldDataLink::ActiveChanged() {
+    if (OnActiveChange)
+        OnActiveChange(this);
+}
+
+void TFieldDataLink::RecordChanged(TField* Field) {
+    if (Field != nullptr && Field != GetField())
+        return;
+    if (OnDataChange)
+        OnDataChange(this);
+}
+
+}  // namespace platform

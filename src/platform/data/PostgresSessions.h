@@ -1,0 +1,85 @@
+// The server sessions behind one PostgreSQL connection. A statement that is being read keeps
+// its session busy until its last row or its reset; so that other statements can run
+// meanwhile, a connection is a small pool of sessions: a statement runs on the first free
+// one, another is opened only when all are busy. Internal to the PostgreSQL engine.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "platform/data/DBEngine.h"
+
+namespace platform::engine {
+
+struct TResultDeleter {
+    void operator()(PGresult* Result) const { PQclear(Result); }
+};
+using TResult = std::unique_ptr<PGresult, TResultDeleter>;
+
+// A message of libpq without its trailing line break; empty for none.
+String Trimmed(const char* Message);
+// The server's message of a failed result (its text and detail), else libpq's, which
+// gathers what went wrong in the last command (the server's last words when it ended the
+// session, then the loss of the connection).
+String ErrorOf(const PGresult* Result, PGconn* Conn);
+// Fails with EDatabaseError unless Result is a completed command.
+void CheckCommand(const PGresult* Result, PGconn* Conn);
+
+// One server session: a libpq connection and the statements prepared in it.
+struct TSession {
+    PGconn* Conn = nullptr;
+    std::set<String> Prepared;
+    std::vector<String> ToDeallocate;  // statements freed while the session was busy
+    bool Busy = false;                 // a statement is reading its rows here
+
+    TSession() = default;
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+    ~TSession() { PQfinish(Conn); }
+};
+
+// Reads and drops what remains of a session's current statement.
+void Drain(TSession& Session);
+
+// The sessions of one connection; the first is the connection's own, made at once.
+class TSessions {
+  public:
+    // Fails with EDatabaseError when the server cannot be reached.
+    explicit TSessions(String ConnectionString);
+
+    // A session where no statement is reading rows: the first when it is free, else
+    // another, opened when all are busy. Fails when the first session is lost.
+    TSession& Free();
+    // Frees a session that a statement has finished reading.
+    void Release(TSession& Session);
+    // Removes a statement from every session it was prepared in.
+    void Deallocate(const String& Name);
+    // A statement name not given before on this connection.
+    String NewStatementName() { return "varn_" + std::to_string(++FStatementCount); }
+    // True when the connection's own session has ended. A server that ended the session
+    // has closed its socket: that is noticed here without waiting.
+    bool Lost() const;
+    String DatabaseName() const { return Trimmed(PQdb(FSessions.front()->Conn)); }
+    // The declared type of each column of a statement's description: a table column's
+    // type as the table declares it (a domain by its name), else the result's type.
+    std::vector<String> DeclaredTypes(TSession& Session, const PGresult* Description);
+
+  private:
+    using TTypeKey = std::tuple<Oid, int, Oid, int>;  // table, column, type, modifier
+
+    TSession& Primary() const { return *FSessions.front(); }
+    std::unique_ptr<TSession> Open() const;
+    String LostMessage() const;
+
+    String FConnectionString;
+    std::vector<std::unique_ptr<TSession>> FSessions;
+    uint64_t FStatementCount = 0;
+    std::map<TTypeKey, String> FTypeNames;
+};
+
+}  // namespace platform::engine
