@@ -2,6 +2,7 @@
 // fields, operators, values or link words, and the button that deletes a row.
 #include <algorithm>
 
+#include "platform/data/DBEngine.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 
 namespace varn {
@@ -9,17 +10,6 @@ namespace varn {
 using namespace platform;
 
 namespace {
-
-// A name in double quotes for SQL, with every double quote inside doubled.
-String QuotedName(const String& Name) {
-    String Result = "\"";
-    for (char C : Name) {
-        Result += C;
-        if (C == '"')
-            Result += '"';
-    }
-    return Result + "\"";
-}
 
 // Every record's value of Field, from the first record to the last.
 void ReadAllValues(TDataSet* DataSet, const TField* Field, TStringList& Values) {
@@ -254,8 +244,8 @@ void TDBFilterGridComboBox::AddTableValues(TTable* Table, const String& FieldNam
     // server would read them unquoted as other names (it folds them to small letters), so
     // the field is named as the server named it, not as it was typed.
     String Sql = Table->IsSequenced()
-                     ? "SELECT DISTINCT ValueTable." + QuotedName(FieldName) + " ValueField FROM " +
-                           QuotedName(Table->GetTableName()) + " ValueTable ORDER BY ValueField"
+                     ? "SELECT DISTINCT ValueTable." + QuoteSqlName(FieldName) + " ValueField FROM " +
+                           QuoteSqlName(Table->GetTableName()) + " ValueTable ORDER BY ValueField"
                      : "SELECT DISTINCT " + Table->SqlName(ServerFieldName) + " FROM " +
                            Table->SqlName(Table->GetTableName()) + " ORDER BY " +
                            Table->SqlName(ServerFieldName);

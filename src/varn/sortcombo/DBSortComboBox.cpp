@@ -146,7 +146,9 @@ void TDBSortComboBox::PutMasterFieldsFirst(const TTable* Table) {
 }
 
 void TDBSortComboBox::UndoFailedOrder(TTable* Table, const String& OldOrder) {
-    Table->SetIndexFieldNames(OldOrder);
+    // A refused order leaves an open table as it was: nothing to undo, nothing to reopen.
+    if (!Table->GetActive() || Table->GetIndexFieldNames() != OldOrder)
+        Table->SetIndexFieldNames(OldOrder);
     // The table may have closed on the failure; reopen it in the restored order.
     TDataSet* DataSet = FDataLink->GetDataSet();
     if (FReopenAfterError && DataSet != nullptr && !DataSet->GetActive())
