@@ -92,6 +92,10 @@ void WriteObject(std::ostringstream& Out, const TComponent* Root, const TCompone
             << ValueText(*Property, Property->Get(Component), Indent + "  ") << "\n";
     for (int I = 0; I < Root->ComponentCount(); ++I) {
         const TComponent* Child = Root->Components(I);
+        // A component without a name is a part its owner makes itself (a grid's own
+        // editor, say): it is not stored, and a form could not name it when read back.
+        if (Child->GetName().empty())
+            continue;
         if (Child != Component && Container(Root, Child) == Component)
             WriteObject(Out, Root, Child, Indent + "  ");
     }
