@@ -43,7 +43,7 @@ const char Usage[] =
     "  --window  shows the browser in a window for you to use instead; exits with status 3\n"
     "            when there is no display\n"
     "  --state FILE  with --window: writes the points of the titles and the search box\n"
-    "            into FILE when the window opens, and the browser's state when it closes\n"
+    "            into FILE, and the browser's state each time it changes and at the end\n"
     "  --help     this text\n"
     "  --version  the version\n";
 
@@ -305,6 +305,12 @@ void WriteTextFile(const String& Path, const String& Text) {
         throw Exception("Cannot write " + Path);
 }
 
+// Written to a side file and renamed, so a reader never sees half of it.
+void WriteStateFile(const String& Path, const String& Text) {
+    WriteTextFile(Path + ".part", Text);
+    std::filesystem::rename(Path + ".part", Path);
+}
+
 // The browser in a window until the user closes it. StateFile, when given, gets the points
 // a test clicks at once the window is up, and the browser's state when the window closes.
 void RunWindow(const String& FormPath, const String& StateFile) {
@@ -320,14 +326,18 @@ void RunWindow(const String& FormPath, const String& StateFile) {
                       std::to_string(P.Y) + "\n";
         }
         TPoint P = Browser->SearchCentre();
-        Points += "search: " + std::to_string(P.X) + " " + std::to_string(P.Y) + "\n";
-        // Written to a side file and renamed, so a reader never sees half of it.
-        WriteTextFile(StateFile + ".part", Points + "shown\n");
-        std::filesystem::rename(StateFile + ".part", StateFile);
+        Points += "search box: " + std::to_string(P.X) + " " + std::to_string(P.Y) + "\n";
+        WriteStateFile(StateFile, Points);
+        // Whenever what the user did has been handled, the state as it is now.
+        App.OnIdle = [&Browser, StateFile, Points, Written = String()](TObject*) mutable {
+            String State = Points + Browser->State();
+            if (State != Written)
+                WriteStateFile(StateFile, Written = State);
+        };
     }
     App.Run();
     if (!StateFile.empty())
-        WriteTextFile(StateFile, Browser->State());
+        WriteStateFile(StateFile, Browser->State() + "closed\n");
 }
 
 // Reads the command line into Options; false when it is not one the demo knows.

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QLibraryInfo>
@@ -179,6 +180,11 @@ void TApplication::Initialize() {
     FQtApp = std::make_unique<QGuiApplication>(QtArgc, QtArgv);
     // Run ends when the main form's window closes, not when the last window does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     FQtApp.get(), [this] {
+                         if (OnIdle)
+                             OnIdle(this);
+                     });
 }
 
 void TApplication::ProcessMessages() {

@@ -69,6 +69,10 @@ class TApplication : public TComponent {
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
+    // Runs each time the event loop has handled what was waiting and is about to wait for
+    // more: the place for work that follows what the user did.
+    TNotifyEvent OnIdle;
+
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
