@@ -191,6 +191,17 @@ TEST_F(FormWindowTest, TerminateEndsRunAndAFormThatGoesTakesItsWindow) {
     EXPECT_TRUE(Form->GetVisible());
 }
 
+TEST_F(FormWindowTest, AFormDestroyedRightAfterItsWindowClosedIsNotTouchedAgain) {
+    auto* Other = App.CreateForm<TForm>();
+    App.ShowForm(*Other);
+    App.CloseForm(*Other);  // the window is deleted later, by the event loop
+    EXPECT_FALSE(Other->GetVisible());
+    EXPECT_FALSE(App.Terminated());  // not the main form
+    delete Other;
+    App.ProcessMessages();
+    EXPECT_EQ(App.WindowOf(*Form), nullptr);
+}
+
 TEST_F(FormWindowTest, AFormPaintsToAnImageOfItsSize) {
     QImage Image = PaintFormToImage(*Form);
     EXPECT_EQ(Image.size(), QSize(320, 200));

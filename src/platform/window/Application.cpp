@@ -145,8 +145,8 @@ void TApplication::ForgetWindow(const TComponent* Form, bool FormAlive) {
         return;
     TFormWindow* Window = Found->second;
     FWindows.erase(Found);
-    if (!FormAlive)
-        Window->Detach();
+    // From now on the window leaves the form alone, also while it waits to be deleted.
+    Window->Detach(FormAlive);
     // Later: this may run inside the window's own event.
     Window->deleteLater();
 }

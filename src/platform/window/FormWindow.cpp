@@ -97,11 +97,12 @@ TFormWindow::TFormWindow(TApplication& Application, TCustomForm& Form)
 }
 
 TFormWindow::~TFormWindow() {
-    if (FForm != nullptr)
-        FForm->OnInvalidate = nullptr;
+    Detach(true);
 }
 
-void TFormWindow::Detach() {
+void TFormWindow::Detach(bool FormAlive) {
+    if (FForm != nullptr && FormAlive)
+        FForm->OnInvalidate = nullptr;
     FForm = nullptr;
 }
 

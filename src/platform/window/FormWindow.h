@@ -26,9 +26,11 @@ class TFormWindow : public QRasterWindow {
 
     // The form shown, or null once detached.
     TCustomForm* Form() const { return FForm; }
-    // The form is being destroyed: the window stops touching it and passes no more events.
-    // (A form must not be destroyed by a handler of its own window's event.)
-    void Detach();
+    // The window stops touching the form and passes it no more events; when FormAlive, it
+    // first takes back the form's OnInvalidate. Detach(false) is for a form being destroyed,
+    // whose members are gone. (A form must not be destroyed by a handler of its own window's
+    // event.)
+    void Detach(bool FormAlive);
     // The caption may have changed: the title follows it.
     void UpdateTitle();
 
