@@ -7,7 +7,7 @@ BUILD_RUN  := build/release
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: test run install deps bench format clean fuzz
+.PHONY: test run pictures install deps bench format clean fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -23,11 +23,26 @@ test: deps
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests.sh $(BUILD_TEST)
 
-# Builds the release configuration and runs the main program.
+# Builds the release configuration and runs the demo: in a window when there is a display;
+# without one (the demo's status 3), it plays the scripted walk-through and draws a picture
+# of each step off screen into SCREENSHOTS.
+SCREENSHOTS ?= $(BUILD_RUN)/screenshots
 run: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target varn-demo
-	$(BUILD_RUN)/examples/varn-demo
+	@status=0; $(BUILD_RUN)/examples/varn-demo --window || status=$$?; \
+	if [ $$status -eq 3 ]; then \
+	  echo "No window can be shown here: playing the walk-through instead, with pictures."; \
+	  QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/examples/varn-demo --screenshots $(SCREENSHOTS); \
+	else exit $$status; fi
+
+# Draws the README's pictures again (docs/pictures/): the demo's walk-through, off screen.
+pictures: deps
+	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target varn-demo
+	rm -f docs/pictures/*.png
+	QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/examples/varn-demo --screenshots docs/pictures >/dev/null
+	@echo "The pictures are in docs/pictures/"
 
 # Builds the release configuration whole (make run builds only the demo), then installs it
 # into PREFIX.

@@ -1,20 +1,25 @@
 // The demo: a customer browser read from a form file, played through a short scripted
 // walk-through with the input layer as a user would (a title click, a Ctrl-click, a typed
-// search, a filter written into the filter grid), showing the browser after each step.
+// search, a filter written into the filter grid), showing the browser after each step, and
+// drawing a picture of it after each step if asked; or shown in a window for a user.
 //
-//   varn-demo [FORMFILE [DATABASE]] | --help | --version
+//   varn-demo [--screenshots DIR | --window [--state FILE]] [FORMFILE [DATABASE]]
+//   varn-demo --help | --version
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/data/DBEngine.h"
 #include "platform/controls/DBGrids.h"
 #include "platform/controls/Input.h"
 #include "platform/design/FormFiles.h"
+#include "platform/window/Application.h"
+#include "platform/window/Pictures.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
 #include "varn/filtergrid/DBFilterGrid.h"
 #include "varn/locateedit/DBLocateEdit.h"
@@ -28,13 +33,31 @@ using namespace platform;
 using namespace varn;
 
 const char Usage[] =
-    "usage: varn-demo [FORMFILE [DATABASE]]\n"
+    "usage: varn-demo [--screenshots DIR | --window [--state FILE]] [FORMFILE [DATABASE]]\n"
     "Plays a scripted walk-through of a customer browser, showing it after each step.\n"
     "  FORMFILE  the browser's form file (default: the demo's customers.form)\n"
     "  DATABASE  the SQLite database the form's alias DEMO names (default: the sample\n"
     "            database)\n"
+    "  --screenshots DIR  also writes a picture (PNG) of the browser after each step into\n"
+    "            DIR; needs no display (it draws off screen)\n"
+    "  --window  shows the browser in a window for you to use instead; exits with status 3\n"
+    "            when there is no display\n"
+    "  --state FILE  with --window: writes the points of the titles and the search box\n"
+    "            into FILE, and the browser's state each time it changes and at the end\n"
     "  --help     this text\n"
     "  --version  the version\n";
+
+// What the command line asked for.
+struct TOptions {
+    enum TMode { mdText, mdScreenshots, mdWindow } Mode = mdText;
+    String PictureFolder;
+    String StateFile;
+    String FormPath = VARN_DEMO_FORM;
+    String DatabasePath;
+};
+
+// Exit status of --window when no window can be shown.
+constexpr int NoDisplayStatus = 3;
 
 String ReadTextFile(const String& Path) {
     std::ifstream In(Path, std::ios::binary);
@@ -95,9 +118,28 @@ class TCustomerBrowser {
         FTitleSort->UpdateTitle(FGrid);
     }
 
+    TForm& Form() const { return *FForm; }
+
+    // The centre of the title of a field's column, as a point of the form.
+    TPoint TitleCentre(const String& FieldName) const {
+        return CellCentre(*FGrid, DataColumnOf(FieldName) + 1, 0);
+    }
+    TPoint SearchCentre() const {
+        return FSearch->ClientToForm({FSearch->GetWidth() / 2, FSearch->GetHeight() / 2});
+    }
+
     void ClickTitle(const String& FieldName, TShiftState Shift = {}) {
-        TPoint Centre = CellCentre(*FGrid, DataColumnOf(FieldName) + 1, 0);
+        TPoint Centre = TitleCentre(FieldName);
         FInput.Click(Centre.X, Centre.Y, Shift);
+    }
+
+    // The browser's state as lines of "name: value": the order, the current record's name,
+    // the search text and field.
+    String State() const {
+        String Name = FCustomers->GetActive() ? FCustomers->FieldByName("Name")->GetAsString() : "";
+        return "order: " + ExtractSortFieldNames(FCustomers) + "\n" + "current: " + Name + "\n" +
+               "search: " + FSearch->GetText() + "\n" + "search field: " + FFieldCombo->GetText() +
+               "\n";
     }
 
     // Picks the search field in the field combo box, then types into the search box.
@@ -202,23 +244,126 @@ std::unique_ptr<TCustomerBrowser> LoadBrowser(const String& FormPath) {
     }
 }
 
-void RunWalkThrough(const String& FormPath) {
+// Writes a picture of the browser after each step when asked to (a folder is given).
+class TPictures {
+  public:
+    explicit TPictures(String Folder) : FFolder(std::move(Folder)) {
+        if (FFolder.empty())
+            return;
+        std::filesystem::create_directories(FFolder);
+        Application()->Initialize();
+    }
+    void Take(TCustomerBrowser& Browser, const String& Name) {
+        if (FFolder.empty())
+            return;
+        char Number[8];
+        std::snprintf(Number, sizeof Number, "%02d-", FCount++);
+        const String Path = (std::filesystem::path(FFolder) / (Number + Name + ".png")).string();
+        SavePicture(PaintFormToImage(Browser.Form()), Path);
+    }
+    void Report() const {
+        if (!FFolder.empty())
+            std::printf("%d pictures of the walk-through are in %s\n", FCount,
+                        std::filesystem::absolute(FFolder).lexically_normal().c_str());
+    }
+
+  private:
+    String FFolder;
+    int FCount = 0;
+};
+
+void RunWalkThrough(const String& FormPath, const String& PictureFolder) {
     const std::unique_ptr<TCustomerBrowser> Browser = LoadBrowser(FormPath);
+    TPictures Pictures(PictureFolder);
     const String FormName = std::filesystem::path(FormPath).filename().string();
     Browser->Show("Loaded " + FormName + ": the customers in their default order");
+    Pictures.Take(*Browser, "loaded");
 
     Browser->ClickTitle("City");
     Browser->Show("1. Click on the title City: sorted by City");
+    Pictures.Take(*Browser, "sorted-by-city");
 
     Browser->ClickTitle("Name", {ssCtrl});
     Browser->Show("2. Ctrl+click on the title Name: Name added to the order");
+    Pictures.Take(*Browser, "ctrl-click-name");
 
     Browser->SearchFor("Name", "van");
     Browser->Show("3. Pick Name in the field box, type 'van' in the search box: found as typed");
+    Pictures.Take(*Browser, "search-van");
 
     Browser->WriteFilter({"City", "=", "Riverton", "AND", "CreditLimit", ">=", "2000"});
     Browser->Show("4. Write City = Riverton AND CreditLimit >= 2000 into the filter grid");
     Browser->ShowFilterMatches();
+    Pictures.Take(*Browser, "filter");
+    Pictures.Report();
+}
+
+void WriteTextFile(const String& Path, const String& Text) {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out << Text;
+    if (!Out.flush())
+        throw Exception("Cannot write " + Path);
+}
+
+// Written to a side file and renamed, so a reader never sees half of it.
+void WriteStateFile(const String& Path, const String& Text) {
+    WriteTextFile(Path + ".part", Text);
+    std::filesystem::rename(Path + ".part", Path);
+}
+
+// The browser in a window until the user closes it. StateFile, when given, gets the points
+// a test clicks at once the window is up, and the browser's state when the window closes.
+void RunWindow(const String& FormPath, const String& StateFile) {
+    TApplication App(nullptr);
+    App.Initialize();
+    const std::unique_ptr<TCustomerBrowser> Browser = LoadBrowser(FormPath);
+    App.SetMainForm(&Browser->Form());
+    if (!StateFile.empty()) {
+        String Points;
+        for (const TShownColumn& C : ShownColumns) {
+            TPoint P = Browser->TitleCentre(C.FieldName);
+            Points += "title " + String(C.FieldName) + ": " + std::to_string(P.X) + " " +
+                      std::to_string(P.Y) + "\n";
+        }
+        TPoint P = Browser->SearchCentre();
+        Points += "search box: " + std::to_string(P.X) + " " + std::to_string(P.Y) + "\n";
+        WriteStateFile(StateFile, Points);
+        // Whenever what the user did has been handled, the state as it is now.
+        App.OnIdle = [&Browser, StateFile, Points, Written = String()](TObject*) mutable {
+            String State = Points + Browser->State();
+            if (State != Written)
+                WriteStateFile(StateFile, Written = State);
+        };
+    }
+    App.Run();
+    if (!StateFile.empty())
+        WriteStateFile(StateFile, Browser->State() + "closed\n");
+}
+
+// Reads the command line into Options; false when it is not one the demo knows.
+bool ParseOptions(int argc, char** argv, TOptions& Options) {
+    std::vector<String> Paths;
+    for (int I = 1; I < argc; ++I) {
+        const String Arg = argv[I];
+        if (Arg == "--screenshots" && I + 1 < argc && Options.Mode == TOptions::mdText) {
+            Options.Mode = TOptions::mdScreenshots;
+            Options.PictureFolder = argv[++I];
+        } else if (Arg == "--window" && Options.Mode == TOptions::mdText) {
+            Options.Mode = TOptions::mdWindow;
+        } else if (Arg == "--state" && I + 1 < argc) {
+            Options.StateFile = argv[++I];
+        } else if (!Arg.empty() && Arg[0] == '-') {
+            return false;
+        } else {
+            Paths.push_back(Arg);
+        }
+    }
+    if (Paths.size() > 2 || (!Options.StateFile.empty() && Options.Mode != TOptions::mdWindow))
+        return false;
+    if (!Paths.empty())
+        Options.FormPath = Paths[0];
+    Options.DatabasePath = Paths.size() > 1 ? Paths[1] : SampleDatabasePath();
+    return true;
 }
 
 }  // namespace
@@ -232,19 +377,24 @@ int main(int argc, char** argv) {
         std::puts("varn-demo " VARN_VERSION);
         return 0;
     }
-    if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
+    TOptions Options;
+    if (!ParseOptions(argc, argv, Options)) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    const String FormPath = argc > 1 ? argv[1] : VARN_DEMO_FORM;
-    const String DatabasePath = argc > 2 ? argv[2] : SampleDatabasePath();
     try {
-        if (!std::filesystem::exists(DatabasePath))
-            throw Exception("No sample database at " + DatabasePath +
+        if (!std::filesystem::exists(Options.DatabasePath))
+            throw Exception("No sample database at " + Options.DatabasePath +
                             " (the build makes it: target demo_db)");
         // The form names its database by this alias.
-        RegisterAlias("DEMO", deSQLite, DatabasePath);
-        RunWalkThrough(FormPath);
+        RegisterAlias("DEMO", deSQLite, Options.DatabasePath);
+        if (Options.Mode == TOptions::mdWindow)
+            RunWindow(Options.FormPath, Options.StateFile);
+        else
+            RunWalkThrough(Options.FormPath, Options.PictureFolder);
+    } catch (const EWindowError& E) {
+        std::fprintf(stderr, "varn-demo: %s\n", E.Message().c_str());
+        return NoDisplayStatus;
     } catch (const Exception& E) {
         std::fprintf(stderr, "varn-demo: %s\n", E.Message().c_str());
         return 1;

@@ -55,3 +55,11 @@ run_elsewhere "$prefix/consumer-build/consumer"
 g++ -std=c++20 $flags "$consumer/main.cpp" -o "$prefix/consumer-pc" $(pkg-config --cflags --libs varnrt) \
   -Wl,-rpath,"$(pkg-config --variable=libdir varnrt)"
 run_elsewhere "$prefix/consumer-pc"
+
+# The window library, with both; it draws off screen.
+export QT_QPA_PLATFORM=offscreen
+run_elsewhere "$prefix/consumer-build/window_consumer"
+# shellcheck disable=SC2046
+g++ -std=c++20 -fPIC $flags "$consumer/window.cpp" -o "$prefix/window-pc" \
+  $(pkg-config --cflags --libs varnwindow) -Wl,-rpath,"$(pkg-config --variable=libdir varnwindow)"
+run_elsewhere "$prefix/window-pc"

@@ -2,8 +2,12 @@
 // and mouse events to the controls of a form.
 #include "platform/controls/Input.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "platform/core/CodePage.h"
+
+#include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace platform {
@@ -34,6 +38,25 @@ int16_t GetKeyState(int VirtualKey) {
 void TInput::Deliver(TShiftState Shift, const std::function<void()>& Event) {
     CurrentShift = Shift;
     Event();
+    TrackMouse();
+}
+
+void TInput::TrackMouse() {
+    // Unknown until the first move: a fresh input layer leaves the form's record alone.
+    if (!FMouseIn)
+        return;
+    // A leave handler may hide or show controls in turn; a few rounds settle it.
+    for (int Round = 0; Round < 4; ++Round) {
+        // While a button is held, the control where it went down keeps the mouse.
+        TControl* Under = FForm.FPressedControl != nullptr ? FForm.FPressedControl
+                                                           : ControlAt(FMouse.X, FMouse.Y);
+        if (FForm.FMouseControl == Under)
+            return;
+        TControl* Left = FForm.FMouseControl;
+        FForm.FMouseControl = Under;
+        if (Left != nullptr)
+            Left->CMMouseLeave();
+    }
 }
 
 TWinControl* TInput::KeyTarget() const {
@@ -107,6 +130,15 @@ void TInput::TypeChar(char C, TShiftState Shift) {
     KeyUp(Key, Shift);
 }
 
+bool TInput::TypeUnicode(Word Key, char32_t Char, TShiftState Shift) {
+    const String Bytes = CharToCodePage(Char);
+    KeyDown(Key, Shift);
+    for (char C : Bytes)
+        KeyPress(C, Shift);
+    KeyUp(Key, Shift);
+    return !Bytes.empty();
+}
+
 void TInput::TypeText(const String& Text) {
     for (char C : Text)
         TypeChar(C);
@@ -142,17 +174,12 @@ TControl* TInput::ControlAt(int X, int Y) const {
 
 void TInput::MouseMove(int X, int Y, TShiftState Shift) {
     Deliver(Shift, [&] {
-        // While a button is held, the control where it went down keeps the mouse.
-        TControl* Target =
-            FForm.FPressedControl != nullptr ? FForm.FPressedControl : ControlAt(X, Y);
-        if (FForm.FMouseControl != Target) {
-            TControl* Left = FForm.FMouseControl;
-            FForm.FMouseControl = Target;
-            if (Left != nullptr)
-                Left->CMMouseLeave();
-        }
-        if (FForm.FMouseControl != Target)
-            return;  // a handler moved things around
+        FMouse = {X, Y};
+        FMouseIn = true;
+        TrackMouse();
+        TControl* Target = FForm.FMouseControl;
+        if (Target == nullptr)
+            return;
         TPoint Origin = Target->ClientToForm({0, 0});
         Target->MouseMove(Shift, X - Origin.X, Y - Origin.Y);
     });
@@ -197,6 +224,52 @@ void TInput::MouseUp(int X, int Y, TMouseButton Button, TShiftState Shift) {
 void TInput::Click(int X, int Y, TShiftState Shift) {
     MouseDown(X, Y, mbLeft, Shift);
     MouseUp(X, Y, mbLeft, Shift);
+}
+
+void TInput::DoubleClick(int X, int Y, TShiftState Shift) {
+    Click(X, Y, Shift);
+}
+
+void TInput::MouseWheel(int X, int Y, int Notches, TShiftState Shift) {
+    MouseMove(X, Y, Shift);
+    if (Notches == 0)
+        return;
+    Deliver(Shift, [&] {
+        TControl* Under = ControlAt(X, Y);
+        TCustomGrid* Grid = nullptr;
+        for (TControl* C = Under; C != nullptr && Grid == nullptr; C = C->GetParent())
+            Grid = dynamic_cast<TCustomGrid*>(C);
+        if (Grid == nullptr || !Grid->GetEnabled())
+            return;
+        const Word Step = Notches > 0 ? VK_UP : VK_DOWN;
+        for (int I = 0; I < std::abs(Notches); ++I) {
+            Word Key = Step;
+            static_cast<TWinControl*>(Grid)->KeyDown(Key, Shift);
+            if (GetParentForm(Grid) != &FForm)
+                return;  // the handler took the grid away
+        }
+    });
+}
+
+void TInput::MouseLeaveForm() {
+    Deliver({}, [&] {
+        FMouseIn = false;
+        if (FForm.FPressedControl != nullptr)
+            return;  // a held button keeps the mouse
+        TControl* Left = std::exchange(FForm.FMouseControl, nullptr);
+        if (Left != nullptr)
+            Left->CMMouseLeave();
+    });
+}
+
+void TInput::FocusLost() {
+    FForm.FPressedControl = nullptr;
+    CurrentShift = {};
+    TrackMouse();
+}
+
+void TInput::Resize(int Width, int Height) {
+    Deliver(CurrentShift, [&] { FForm.SetBounds(FForm.GetLeft(), FForm.GetTop(), Width, Height); });
 }
 
 void TInput::MoveTo(const TControl& Control, TShiftState Shift) {

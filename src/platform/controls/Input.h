@@ -29,12 +29,27 @@ class TInput {
     void TypeText(const String& Text);
     // Down, up and (where the control takes clicks) Click.
     void Press(Word Key, TShiftState Shift = {});
+    // A key that typed the Unicode character Char, as a window reports it: key down, the
+    // character's bytes in the platform's code page, key up. A character the code page
+    // lacks is not typed (the key still goes down and up). Returns whether it was typed.
+    bool TypeUnicode(Word Key, char32_t Char, TShiftState Shift = {});
 
     void MouseMove(int X, int Y, TShiftState Shift = {});
     void MouseDown(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
     void MouseUp(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
     // Moves there, presses and releases the button.
     void Click(int X, int Y, TShiftState Shift = {});
+    // The second press of a double click, with its release: a second click.
+    void DoubleClick(int X, int Y, TShiftState Shift = {});
+    // The wheel turned by Notches (positive: away from the user) with the mouse at (X, Y):
+    // the grid under the mouse scrolls one row a notch, as its arrow keys do.
+    void MouseWheel(int X, int Y, int Notches, TShiftState Shift = {});
+    // The mouse left the form: the control it was over hears that it left.
+    void MouseLeaveForm();
+    // The form's window lost the focus: a held button and the modifiers are forgotten.
+    void FocusLost();
+    // The form's window was resized to Width x Height.
+    void Resize(int Width, int Height);
     // Moves the mouse to the centre of a control.
     void MoveTo(const TControl& Control, TShiftState Shift = {});
     void ClickOn(const TControl& Control, TShiftState Shift = {});
@@ -52,7 +67,13 @@ class TInput {
     // The character C to the focused control, then its default handling if it kept it.
     void KeyPress(char C, TShiftState Shift);
     TWinControl* KeyTarget() const;
+    // Makes the control under the mouse the one the form knows as under it, telling the
+    // one before that the mouse left it. Runs after every event, since an event can show,
+    // hide or move controls under a mouse that stands still.
+    void TrackMouse();
     TCustomForm& FForm;
+    TPoint FMouse{0, 0};      // where the mouse was last seen, in form coordinates
+    bool FMouseIn = false;    // the mouse is over the form
 };
 
 }  // namespace platform

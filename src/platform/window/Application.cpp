@@ -1,11 +1,15 @@
 // Starting Qt's GUI application safely, and its event loop.
 #include "platform/window/Application.h"
 
+#include "platform/window/FormWindow.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 
 #include <cstdlib>
@@ -80,6 +84,91 @@ TApplication::~TApplication() {
     Destroying();
     while (ComponentCount() > 0)
         delete Components(ComponentCount() - 1);
+    while (!FWindows.empty()) {
+        const TComponent* Form = FWindows.begin()->first;
+        const_cast<TComponent*>(Form)->RemoveFreeNotification(this);
+        ForgetWindow(Form, true);
+    }
+    if (FQtApp != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::FormAdded(TCustomForm* Form) {
+    if (FMainForm == nullptr) {
+        FMainForm = Form;
+        Form->FreeNotification(this);
+    }
+}
+
+void TApplication::SetMainForm(TCustomForm* Form) {
+    FMainForm = Form;
+    if (Form != nullptr)
+        Form->FreeNotification(this);
+}
+
+void TApplication::ShowForm(TCustomForm& Form) {
+    if (FQtApp == nullptr)
+        throw EWindowError("Cannot show the form " + Form.GetName() +
+                           " before the application is initialized (Initialize)");
+    auto Found = FWindows.find(&Form);
+    TFormWindow* Window = Found != FWindows.end() ? Found->second : nullptr;
+    if (Window == nullptr) {
+        Window = new TFormWindow(*this, Form);
+        FWindows[&Form] = Window;
+        Form.FreeNotification(this);
+    }
+    Form.Show();
+    Window->show();
+    Window->requestActivate();
+}
+
+QWindow* TApplication::WindowOf(const TCustomForm& Form) const {
+    auto Found = FWindows.find(&Form);
+    return Found != FWindows.end() ? Found->second : nullptr;
+}
+
+void TApplication::CloseForm(TCustomForm& Form) {
+    if (QWindow* Window = WindowOf(Form))
+        Window->close();
+}
+
+void TApplication::FormWindowClosed(TCustomForm* Form) {
+    ForgetWindow(Form, true);
+    Form->Hide();
+    if (Form == FMainForm)
+        Terminate();
+}
+
+void TApplication::ForgetWindow(const TComponent* Form, bool FormAlive) {
+    auto Found = FWindows.find(Form);
+    if (Found == FWindows.end())
+        return;
+    TFormWindow* Window = Found->second;
+    FWindows.erase(Found);
+    // From now on the window leaves the form alone, also while it waits to be deleted.
+    Window->Detach(FormAlive);
+    // Later: this may run inside the window's own event.
+    Window->deleteLater();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    // The form is being destroyed: its members are no longer to be touched.
+    ForgetWindow(AComponent, false);
+    if (AComponent == FMainForm)
+        FMainForm = nullptr;
+}
+
+void TApplication::Run() {
+    if (FQtApp == nullptr)
+        throw EWindowError("Run needs the application initialized first (Initialize)");
+    if (FMainForm == nullptr)
+        throw EWindowError("Run needs a main form (CreateForm or SetMainForm)");
+    ShowForm(*FMainForm);
+    if (!FTerminated)
+        QCoreApplication::exec();
 }
 
 void TApplication::Initialize() {
@@ -89,6 +178,13 @@ void TApplication::Initialize() {
         throw EWindowError("Another Qt application is already running");
     CheckPlatform();
     FQtApp = std::make_unique<QGuiApplication>(QtArgc, QtArgv);
+    // Run ends when the main form's window closes, not when the last window does.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     FQtApp.get(), [this] {
+                         if (OnIdle)
+                             OnIdle(this);
+                     });
 }
 
 void TApplication::ProcessMessages() {
@@ -98,8 +194,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
     FTerminated = true;
+    // exit, not quit: quit would first close every window, and with them their forms.
     if (FQtApp != nullptr)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 TApplication* Application() {

@@ -1,11 +1,18 @@
 // The application: the one Qt GUI application of the program and its event loop.
 #pragma once
 
+#include <map>
 #include <memory>
 
+#include "platform/controls/Controls.h"
 #include "platform/core/Classes.h"
 
 class QGuiApplication;
+class QWindow;
+
+namespace platform {
+class TFormWindow;
+}
 
 namespace platform {
 
@@ -26,14 +33,58 @@ class TApplication : public TComponent {
     // does nothing.
     void Initialize();
     bool Initialized() const { return FQtApp != nullptr; }
+    // A new form of class T owned by the application; the first one made is the main form
+    // (unless one was set), which Run shows.
+    template <typename T>
+    T* CreateForm() {
+        T* Form = new T(this);
+        FormAdded(Form);
+        return Form;
+    }
+    // The main form, or null.
+    TCustomForm* MainForm() const { return FMainForm; }
+    // Makes Form (made elsewhere: a form file's, say) the main form without owning it; the
+    // application forgets it when it goes.
+    void SetMainForm(TCustomForm* Form);
+
+    // Shows Form as a top-level window of its size with its Caption as the title, painting
+    // it through its PaintForm and repainting when it asks (OnInvalidate); the window's mouse
+    // and keys go through an input layer (TInput) to the form's controls. Showing it again
+    // raises the same window. Closing the window hides the form (and ends Run for the main
+    // form); destroying the form closes its window. Fails with EWindowError before
+    // Initialize.
+    void ShowForm(TCustomForm& Form);
+    // The window showing Form, or null.
+    QWindow* WindowOf(const TCustomForm& Form) const;
+    // The window of Form closes, as if the user closed it.
+    void CloseForm(TCustomForm& Form);
+
+    // Shows the main form and handles events until its window closes or Terminate is
+    // called (at once when Terminate came before). Fails with EWindowError before
+    // Initialize or without a main form.
+    void Run();
     // Handles the events that are waiting, then returns.
     void ProcessMessages();
     // Ends Run at the next chance.
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
+    // Runs each time the event loop has handled what was waiting and is about to wait for
+    // more: the place for work that follows what the user did.
+    TNotifyEvent OnIdle;
+
+  protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
   private:
+    void FormAdded(TCustomForm* Form);
+    void FormWindowClosed(TCustomForm* Form);
+    // Deletes the window of Form, if any; FormAlive tells whether the form may be touched.
+    void ForgetWindow(const TComponent* Form, bool FormAlive);
+    friend class TFormWindow;
     std::unique_ptr<QGuiApplication> FQtApp;
+    TCustomForm* FMainForm = nullptr;  // owned, or watched; cleared when it goes
+    std::map<const TComponent*, TFormWindow*> FWindows;  // each deleted when forgotten
     bool FTerminated = false;
 };
 

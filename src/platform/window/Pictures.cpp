@@ -15,6 +15,11 @@ QImage PaintToImage(int Width, int Height, const std::function<void(TCanvas&)>& 
     return Image;
 }
 
+QImage PaintFormToImage(TCustomForm& Form) {
+    return PaintToImage(Form.GetWidth(), Form.GetHeight(),
+                        [&Form](TCanvas& Canvas) { Form.PaintForm(Canvas); });
+}
+
 void SavePicture(const QImage& Image, const String& Path) {
     if (!Image.save(QString::fromStdString(Path), "PNG"))
         throw EInOutError("Cannot write the picture " + Path);
