@@ -24,6 +24,8 @@ void DrawArrow(TCanvas& Canvas, int X, int Y, TArrowDirection Direction);
 void DrawVertScrollBar(TCanvas& Canvas, const TRect& Rect, double Position, double Proportion);
 // The width of the scroll bars the controls draw.
 constexpr int ScrollBarWidth = 16;
+// The height of a line of text in the canvas's font.
+int LineHeight(TCanvas& Canvas);
 // Where text of the canvas's font starts so that it stands in the middle of Rect's height.
 int CenteredTextTop(TCanvas& Canvas, const TRect& Rect);
 

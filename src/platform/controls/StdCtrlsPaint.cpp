@@ -1,6 +1,9 @@
 // How edit boxes and combo boxes look, and the drawing pieces the other controls share:
 // 3D edges, button faces, arrows and scroll bars.
 #include <algorithm>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/controls/Canvas.h"
 #include "platform/controls/StdCtrls.h"
@@ -157,8 +160,33 @@ void DrawVertScrollBar(TCanvas& Canvas, const TRect& Rect, double Position, doub
     DrawButtonFace(Canvas, {Track.Left, ThumbTop, Track.Right, ThumbTop + ThumbHeight}, false);
 }
 
+int LineHeight(TCanvas& Canvas) {
+    // Measuring text on a surface looks the font up each time, which costs more than
+    // drawing a grid's cell; a line's height depends only on the kind of surface and the
+    // font, so the heights of the fonts met are kept.
+    struct TKnownHeight {
+        std::type_index Surface;
+        String Name;
+        int Size;
+        TFontStyles Style;
+        int Height;
+    };
+    static thread_local std::vector<TKnownHeight> Known;
+    const TFont& Font = Canvas.Font;
+    std::type_index Surface(typeid(Canvas));
+    for (const TKnownHeight& K : Known)
+        if (K.Surface == Surface && K.Size == Font.GetSize() && K.Style == Font.GetStyle() &&
+            K.Name == Font.GetName())
+            return K.Height;
+    int Height = Canvas.TextHeight("Wg");
+    if (Known.size() >= 32)  // a bound on the fonts remembered
+        Known.clear();
+    Known.push_back({Surface, Font.GetName(), Font.GetSize(), Font.GetStyle(), Height});
+    return Height;
+}
+
 int CenteredTextTop(TCanvas& Canvas, const TRect& Rect) {
-    return Rect.Top + (Rect.Height() - Canvas.TextHeight("Wg")) / 2;
+    return Rect.Top + (Rect.Height() - LineHeight(Canvas)) / 2;
 }
 
 // ---- TCustomEdit ----
