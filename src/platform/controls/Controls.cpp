@@ -57,6 +57,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
     FTop = Top;
     FWidth = std::max(0, Width);
     FHeight = std::max(0, Height);
+    Invalidate();
 }
 
 TPoint TControl::ClientToForm(TPoint P) const {
@@ -71,6 +72,7 @@ void TControl::SetVisible(bool Value) {
     if (Value == FVisible)
         return;
     FVisible = Value;
+    Invalidate();
     if (!Value)
         if (TCustomForm* Form = GetParentForm(this))
             Form->ControlHidden(this);

@@ -43,11 +43,24 @@ TColumnTitle::TColumnTitle(TColumn* Column) : FColumn(Column), FFont(std::make_u
     FFont->OnChange = [this](TObject*) {
         if (!FFollowingGrid)
             FFontAssigned = true;
+        Changed();
     };
     TitleFontChanged();
 }
 
 TColumnTitle::~TColumnTitle() = default;
+
+void TColumnTitle::Changed() {
+    if (TCustomDBGrid* Grid = FColumn->GetGrid())
+        Grid->Invalidate();
+}
+
+void TColumnTitle::SetColor(TColor Value) {
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    Changed();
+}
 
 String TColumnTitle::GetCaption() const {
     if (FCaptionAssigned)
@@ -59,6 +72,7 @@ String TColumnTitle::GetCaption() const {
 void TColumnTitle::SetCaption(const String& Value) {
     FCaption = Value;
     FCaptionAssigned = true;
+    Changed();
 }
 
 void TColumnTitle::TitleFontChanged() {
@@ -264,8 +278,10 @@ void TCustomDBGrid::ReadRecords() {
         return;
     FRecordTexts.clear();
     TDataSet* DataSet = ActiveDataSet();
+    Invalidate();
     if (DataSet == nullptr || DataSet->IsEmpty()) {
         FActiveRecord = 0;
+        FFirstShown = FLastShown = true;
         SetRowCount(2);
         ShowActiveRow();
         return;
@@ -278,14 +294,17 @@ void TCustomDBGrid::ReadRecords() {
 
     // The current record keeps its row where it can: the records before it up to that
     // row, then those after it; near the end of the records, more of those before it.
+    // Fewer records than asked for on a side means that side's end is shown.
     std::vector<std::vector<String>> Before, After;
     auto ReadBefore = [&](int Count) {
         Before.clear();
         DataSet->PeekRecords(-Count, [&] { Before.push_back(CurrentRecordTexts(Fields)); });
+        FFirstShown = static_cast<int>(Before.size()) < Count;
     };
     ReadBefore(FActiveRecord);
-    DataSet->PeekRecords(Capacity - 1 - static_cast<int>(Before.size()),
-                         [&] { After.push_back(CurrentRecordTexts(Fields)); });
+    int AfterCount = Capacity - 1 - static_cast<int>(Before.size());
+    DataSet->PeekRecords(AfterCount, [&] { After.push_back(CurrentRecordTexts(Fields)); });
+    FLastShown = static_cast<int>(After.size()) < AfterCount;
     int Shown = static_cast<int>(Before.size() + After.size()) + 1;
     if (Shown < Capacity && static_cast<int>(Before.size()) == FActiveRecord)
         ReadBefore(Capacity - 1 - static_cast<int>(After.size()));
@@ -409,6 +428,7 @@ void TCustomDBGrid::TitleClick(TColumn* Column) {
 void TCustomDBGrid::TitleFontChanged() {
     for (int I = 0; I < FColumns->Count(); ++I)
         FColumns->GetColumn(I)->GetTitle()->TitleFontChanged();
+    Invalidate();
 }
 
 }  // namespace platform

@@ -28,7 +28,7 @@ class TColumnTitle : public TPersistent {
     String GetCaption() const;
     void SetCaption(const String& Value);
     TColor GetColor() const { return FColor; }
-    void SetColor(TColor Value) { FColor = Value; }
+    void SetColor(TColor Value);
     TFont* GetFont() const { return FFont.get(); }
     void SetFont(const TFont* Value) { FFont->Assign(Value); }
     // True while the font follows the grid's TitleFont.
@@ -38,6 +38,8 @@ class TColumnTitle : public TPersistent {
     friend class TCustomDBGrid;
     // Takes the grid's TitleFont while the font has not been changed.
     void TitleFontChanged();
+    // The title looks different: its grid paints again.
+    void Changed();
 
     TColumn* FColumn;
     String FCaption;
@@ -138,6 +140,17 @@ class TCustomDBGrid : public TCustomGrid {
 
     void SetBounds(int Left, int Top, int Width, int Height) override;
 
+    // The cells of the records shown (titles in their own looks, the record indicator on
+    // the current record's row, numbers right-aligned), then a vertical scroll bar at the
+    // right edge. Reads nothing from the dataset but its BOF and EOF flags.
+    void Paint(TCanvas& Canvas) override;
+    // Where the scroll bar's thumb stands (0 the top, 1 the bottom) and how much of the
+    // track it fills, estimated from the records shown without counting the dataset: at
+    // the top while the first record is shown or at BOF, at the bottom while the last is
+    // shown or at EOF, else in the middle; the whole track when all records are shown.
+    double ScrollPosition() const;
+    double ScrollProportion() const;
+
     TDBGridClickEvent OnTitleClick;
 
   protected:
@@ -151,6 +164,9 @@ class TCustomDBGrid : public TCustomGrid {
     virtual void LayoutChanged();
 
     bool SelectCell(int ACol, int ARow) override;
+    void DrawCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect,
+                  TGridDrawState State) override;
+    TColor FixedCellColor(int ACol, int ARow) const override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -184,6 +200,9 @@ class TCustomDBGrid : public TCustomGrid {
     std::unique_ptr<TDBGridColumns> FColumns;
     std::vector<std::vector<String>> FRecordTexts;  // [visible row][data column]
     int FActiveRecord = 0;
+    // The records shown reach the dataset's first (last) record.
+    bool FFirstShown = true;
+    bool FLastShown = true;
     int FPressedTitle = -1;  // the grid column whose title the mouse went down on
     bool FFollowingDataSet = false;
 };

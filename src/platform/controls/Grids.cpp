@@ -59,6 +59,7 @@ void TCustomGrid::SetColCount(int Value) {
     SizeChanged(Old, GetRowCount());
     FCurrent.X = std::clamp(FCurrent.X, std::min(FFixedCols, Value - 1), Value - 1);
     FTopLeft.X = std::clamp(FTopLeft.X, std::min(FFixedCols, Value - 1), Value - 1);
+    Invalidate();
 }
 
 void TCustomGrid::SetRowCount(int Value) {
@@ -74,6 +75,7 @@ void TCustomGrid::SetRowCount(int Value) {
     SizeChanged(GetColCount(), Old);
     FCurrent.Y = std::clamp(FCurrent.Y, std::min(FFixedRows, Value - 1), Value - 1);
     FTopLeft.Y = std::clamp(FTopLeft.Y, std::min(FFixedRows, Value - 1), Value - 1);
+    Invalidate();
 }
 
 void TCustomGrid::SetFixedCols(int Value) {
@@ -82,6 +84,7 @@ void TCustomGrid::SetFixedCols(int Value) {
     FFixedCols = Value;
     FCurrent.X = std::max(FCurrent.X, Value);
     FTopLeft.X = std::max(FTopLeft.X, Value);
+    Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int Value) {
@@ -90,16 +93,19 @@ void TCustomGrid::SetFixedRows(int Value) {
     FFixedRows = Value;
     FCurrent.Y = std::max(FCurrent.Y, Value);
     FTopLeft.Y = std::max(FTopLeft.Y, Value);
+    Invalidate();
 }
 
 void TCustomGrid::SetDefaultColWidth(int Value) {
     FDefaultColWidth = Value;
     std::fill(FColWidths.begin(), FColWidths.end(), Value);
+    Invalidate();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int Value) {
     FDefaultRowHeight = Value;
     std::fill(FRowHeights.begin(), FRowHeights.end(), Value);
+    Invalidate();
 }
 
 int TCustomGrid::GetColWidths(int Index) const {
@@ -112,6 +118,7 @@ void TCustomGrid::SetColWidths(int Index, int Value) {
     if (Index < 0 || Index >= GetColCount())
         throw EInvalidGridOperation(OutOfRange);
     FColWidths[static_cast<size_t>(Index)] = std::max(0, Value);
+    Invalidate();
 }
 
 int TCustomGrid::GetRowHeights(int Index) const {
@@ -124,12 +131,14 @@ void TCustomGrid::SetRowHeights(int Index, int Value) {
     if (Index < 0 || Index >= GetRowCount())
         throw EInvalidGridOperation(OutOfRange);
     FRowHeights[static_cast<size_t>(Index)] = std::max(0, Value);
+    Invalidate();
 }
 
 void TCustomGrid::SetOptions(TGridOptions Value) {
     FOptions = Value;
     if (!Value.Contains(goEditing))
         HideEditor();
+    Invalidate();
 }
 
 void TCustomGrid::CheckCoord(int ACol, int ARow) const {
@@ -155,6 +164,7 @@ void TCustomGrid::MoveCurrent(int ACol, int ARow) {
     HideEditor();
     FCurrent = {ACol, ARow};
     ScrollIntoView();
+    Invalidate();
 }
 
 void TCustomGrid::SetLeftCol(int Value) {
@@ -174,6 +184,7 @@ void TCustomGrid::SetTopRow(int Value) {
 }
 
 void TCustomGrid::TopLeftChanged() {
+    Invalidate();
     if (OnTopLeftChanged)
         OnTopLeftChanged(this);
 }
@@ -358,6 +369,7 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
     FRowHeights.erase(FRowHeights.begin() + FromIndex);
     FRowHeights.insert(FRowHeights.begin() + ToIndex, Height);
     RowMoved(FromIndex, ToIndex);
+    Invalidate();
 }
 
 void TCustomGrid::DeleteRow(int ARow) {
@@ -499,7 +511,11 @@ const String& TStringGrid::GetCells(int ACol, int ARow) const {
 void TStringGrid::SetCells(int ACol, int ARow, const String& Value) {
     if (ACol < 0 || ACol >= GetColCount() || ARow < 0 || ARow >= GetRowCount())
         throw EInvalidGridOperation(OutOfRange);
-    FCells[static_cast<size_t>(ARow)][static_cast<size_t>(ACol)] = Value;
+    String& Cell = FCells[static_cast<size_t>(ARow)][static_cast<size_t>(ACol)];
+    if (Cell == Value)
+        return;
+    Cell = Value;
+    Invalidate();
 }
 
 TStrings* TStringGrid::Rows(int ARow) {

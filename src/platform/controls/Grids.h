@@ -35,6 +35,18 @@ struct TGridCoord {
     friend bool operator==(const TGridCoord&, const TGridCoord&) = default;
 };
 
+// How a cell is drawn: a fixed (title) cell, the current cell, the current cell of a grid
+// that has the focus.
+enum TGridDrawStateFlag : uint8_t { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateFlag, uint8_t>;
+
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
+// Writes Text inside Rect on the canvas's brush, a few pixels in from the edge of its
+// alignment, centred in the height and clipped to Rect.
+void DrawCellText(TCanvas& Canvas, const TRect& Rect, const String& Text,
+                  TAlignment Alignment = taLeftJustify);
+
 class EInvalidGridOperation : public Exception {
   public:
     using Exception::Exception;
@@ -119,10 +131,28 @@ class TCustomGrid : public TWinControl {
     // Moves a row to another index; the rows between shift by one.
     void MoveRow(int FromIndex, int ToIndex);
 
+    // The background, then every cell in view (fixed cells, then the scrolled ones from
+    // LeftCol and TopRow) through DrawCell, with grid lines after each cell, the current
+    // cell highlighted and framed while the grid has the focus.
+    void Paint(TCanvas& Canvas) override;
+
     TNotifyEvent OnTopLeftChanged;
 
   protected:
     friend class TInplaceEdit;
+    // Draws one cell in Rect (client coordinates): the inherited one fills it in the colour
+    // of its state and leaves the canvas with the font and a clear brush for its text,
+    // which subclasses write.
+    virtual void DrawCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect,
+                          TGridDrawState State);
+    // The scrolled columns and rows in view, from LeftCol (TopRow) on, partly shown ones
+    // included.
+    int ColsInView() const;
+    // The background of a fixed cell; the inherited one is the button face.
+    virtual TColor FixedCellColor(int ACol, int ARow) const;
+    int RowsInView() const;
+    void DoEnter() override;
+    void DoExit() override;
     // The text the in-place editor starts with, and where it writes back.
     virtual String GetEditText(int ACol, int ARow) const;
     virtual void SetEditText(int ACol, int ARow, const String& Value);
@@ -137,6 +167,8 @@ class TCustomGrid : public TWinControl {
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   private:
+    void DrawGridLines(TCanvas& Canvas, const TRect& Rect, bool Fixed);
+    void DrawFocusFrame(TCanvas& Canvas, const TRect& Rect);
     void MoveCurrent(int ACol, int ARow);
     void ScrollIntoView();
     void CheckCoord(int ACol, int ARow) const;
@@ -190,6 +222,9 @@ class TStringGrid : public TCustomGrid {
     TStrings* Rows(int ARow);
 
   protected:
+    // The cell's text, clipped to it.
+    void DrawCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect,
+                  TGridDrawState State) override;
     String GetEditText(int ACol, int ARow) const override;
     void SetEditText(int ACol, int ARow, const String& Value) override;
     void SizeChanged(int OldColCount, int OldRowCount) override;

@@ -37,11 +37,30 @@ void TCustomEdit::SetText(const String& Value) {
         return;
     TWinControl::SetText(Value);
     FSelStart = static_cast<int>(Value.size());
+    FSelLength = 0;
+    Invalidate();
     Change();
 }
 
 void TCustomEdit::SetSelStart(int Value) {
     FSelStart = std::clamp(Value, 0, static_cast<int>(GetText().size()));
+    FSelLength = 0;
+    Invalidate();
+}
+
+void TCustomEdit::SetSelLength(int Value) {
+    FSelLength = std::clamp(Value, 0, static_cast<int>(GetText().size()) - FSelStart);
+    Invalidate();
+}
+
+void TCustomEdit::DoEnter() {
+    TWinControl::DoEnter();
+    Invalidate();  // the caret shows
+}
+
+void TCustomEdit::DoExit() {
+    TWinControl::DoExit();
+    Invalidate();
 }
 
 void TCustomEdit::Change() {
@@ -51,6 +70,7 @@ void TCustomEdit::Change() {
 
 void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
     int Length = static_cast<int>(GetText().size());
+    FSelLength = 0;
     switch (Key) {
         case VK_LEFT:
             FSelStart = std::max(0, FSelStart - 1);
@@ -74,8 +94,9 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
             }
             break;
         default:
-            break;
+            return;
     }
+    Invalidate();  // the caret moved
 }
 
 void TCustomEdit::DefaultKeyPress(char& Key) {
@@ -96,6 +117,9 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     FItems->OnChange = [this](TObject*) {
         if (FItemIndex >= FItems->Count())
             FItemIndex = -1;
+        ShowItemIndex();
+        if (FDroppedDown)
+            Invalidate();
     };
 }
 
@@ -108,12 +132,14 @@ void TCustomComboBox::SetItemIndex(int Value) {
     if (Value < -1 || Value >= FItems->Count())
         throw ListIndexError(Value);
     FItemIndex = Value;
+    ShowItemIndex();
     SetText(Value >= 0 ? FItems->Get(Value) : String());
 }
 
 void TCustomComboBox::SetText(const String& Value) {
     TWinControl::SetText(Value);
     FSelStart = static_cast<int>(Value.size());
+    Invalidate();
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
@@ -122,6 +148,25 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     if (Value)
         DropDown();
     FDroppedDown = Value;
+    if (Value)
+        ShowItemIndex();
+    Invalidate();
+}
+
+void TCustomComboBox::SetDropDownCount(int Value) {
+    FDropDownCount = Value;
+    ShowItemIndex();
+    Invalidate();
+}
+
+void TCustomComboBox::DoEnter() {
+    TWinControl::DoEnter();
+    Invalidate();  // the caret shows
+}
+
+void TCustomComboBox::DoExit() {
+    TWinControl::DoExit();
+    Invalidate();
 }
 
 void TCustomComboBox::DropDown() {
@@ -136,6 +181,7 @@ void TCustomComboBox::Change() {
 
 void TCustomComboBox::SelectByUser(int Index) {
     FItemIndex = Index;
+    ShowItemIndex();
     SetText(FItems->Get(Index));
     Click();
 }

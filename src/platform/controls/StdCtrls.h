@@ -7,6 +7,28 @@
 
 namespace platform {
 
+// ---- Painting shared by the controls ----
+
+enum TArrowDirection : uint8_t { adUp, adDown, adRight };
+
+// A frame two pixels wide just inside Rect, lit from the top left: sunken (an edit box, a
+// pressed button) or raised (a button at rest).
+void DrawEdge3D(TCanvas& Canvas, const TRect& Rect, bool Sunken);
+// A button face filling Rect: the face colour inside a raised or sunken edge.
+void DrawButtonFace(TCanvas& Canvas, const TRect& Rect, bool Pressed);
+// A small solid triangle, five pixels high at most, centred on (X, Y).
+void DrawArrow(TCanvas& Canvas, int X, int Y, TArrowDirection Direction);
+// A vertical scroll bar filling Rect: an arrow button at each end and between them a
+// thumb whose top lies at Position (0 the top, 1 the bottom of the track) and whose height
+// is Proportion of the track (at least a few pixels). Both are clamped to [0, 1].
+void DrawVertScrollBar(TCanvas& Canvas, const TRect& Rect, double Position, double Proportion);
+// The width of the scroll bars the controls draw.
+constexpr int ScrollBarWidth = 16;
+// The height of a line of text in the canvas's font.
+int LineHeight(TCanvas& Canvas);
+// Where text of the canvas's font starts so that it stands in the middle of Rect's height.
+int CenteredTextTop(TCanvas& Canvas, const TRect& Rect);
+
 // A single-line edit box. Typing inserts at the caret (at the end unless moved); every
 // change of the text, typed or set, calls Change.
 class TCustomEdit : public TWinControl {
@@ -14,7 +36,15 @@ class TCustomEdit : public TWinControl {
     explicit TCustomEdit(TComponent* AOwner);
     void SetText(const String& Value) override;
     int GetSelStart() const { return FSelStart; }
+    // Moves the caret; the selection is cleared.
     void SetSelStart(int Value);
+    // The number of bytes selected from SelStart on; a change of the text or a key clears it.
+    int GetSelLength() const { return FSelLength; }
+    void SetSelLength(int Value);
+
+    // Background, sunken frame, the text scrolled so the caret shows, the selection, and
+    // the caret while focused; in UTF-8 both stand on whole characters.
+    void Paint(TCanvas& Canvas) override;
 
     TNotifyEvent OnChange;
 
@@ -23,9 +53,12 @@ class TCustomEdit : public TWinControl {
     virtual void Change();
     void DefaultKeyDown(Word& Key, TShiftState Shift) override;
     void DefaultKeyPress(char& Key) override;
+    void DoEnter() override;
+    void DoExit() override;
 
   private:
     int FSelStart = 0;
+    int FSelLength = 0;
 };
 
 class TEdit : public TCustomEdit {
@@ -53,7 +86,19 @@ class TCustomComboBox : public TWinControl {
     void SetDroppedDown(bool Value);
     // The number of lines the open list shows at most.
     int GetDropDownCount() const { return FDropDownCount; }
-    void SetDropDownCount(int Value) { FDropDownCount = Value; }
+    void SetDropDownCount(int Value);
+
+    // The edit part with its text and the drop-down button.
+    void Paint(TCanvas& Canvas) override;
+    // While dropped down: the list below the box, DropDownCount lines at most, the entry
+    // of ItemIndex highlighted, and a scroll bar when there are more entries than lines.
+    void PaintOverlay(TCanvas& Canvas) override;
+    // The open list's rectangle below the box, and the entry at a point of the box's client
+    // coordinates within it (-1 when none).
+    TRect DropDownRect() const;
+    int ItemAtPoint(TPoint P) const;
+    // The first entry the open list shows.
+    int GetTopIndex() const { return FTopIndex; }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
@@ -66,14 +111,22 @@ class TCustomComboBox : public TWinControl {
     void DefaultKeyDown(Word& Key, TShiftState Shift) override;
     void DefaultKeyPress(char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoEnter() override;
+    void DoExit() override;
 
   private:
     void SelectByUser(int Index);
+    // The lines the open list shows, and the height of one.
+    int ListLines() const;
+    int ItemHeight() const;
+    // Scrolls the open list so that ItemIndex is among its lines.
+    void ShowItemIndex();
     std::unique_ptr<TStringList> FItems;
     int FItemIndex = -1;
     int FSelStart = 0;
     bool FDroppedDown = false;
     int FDropDownCount = 8;
+    int FTopIndex = 0;
 };
 
 class TComboBox : public TCustomComboBox {
