@@ -154,3 +154,44 @@ TEST_F(InputFixture, ResizeSetsTheFormsSize) {
     EXPECT_EQ(Form->GetWidth(), 321);
     EXPECT_EQ(Form->GetHeight(), 123);
 }
+
+namespace {
+
+// A mouse press on an open list picks the entry under it; one outside the list and its box
+// closes the list, and the control under it hears nothing.
+TEST_F(InputFixture, ClicksOnAnOpenListPickItsEntryAndClicksElsewhereCloseIt) {
+    auto* Box = new TComboBox(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(10, 10, 100, 21);
+    for (const char* Item : {"alpha", "beta", "gamma"})
+        Box->GetItems()->Add(Item);
+    auto* Below = new TEdit(Form);  // under the open list
+    Below->SetParent(Form);
+    Below->SetBounds(10, 40, 100, 21);
+    int Clicks = 0;
+    Box->OnClick = [&](TObject*) { ++Clicks; };
+
+    Input.Click(10 + 100 - 5, 20);  // the drop-down button
+    ASSERT_TRUE(Box->GetDroppedDown());
+    TRect List = Box->DropDownRect();
+    // The middle of the list's second line, found by asking the box where its entries are.
+    TPoint Second{List.Left + 20, List.Top};
+    while (Box->ItemAtPoint(Second) != 1 && Second.Y < List.Bottom)
+        ++Second.Y;
+    ASSERT_EQ(Box->ItemAtPoint(Second), 1);
+    TPoint At = Box->ClientToForm(Second);
+    Input.Click(At.X, At.Y);
+    EXPECT_FALSE(Box->GetDroppedDown());
+    EXPECT_EQ(Box->GetItemIndex(), 1);
+    EXPECT_EQ(Box->GetText(), "beta");
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_FALSE(Below->Focused());
+
+    Input.Click(10 + 100 - 5, 20);
+    ASSERT_TRUE(Box->GetDroppedDown());
+    Input.Click(300, 300);  // away from list and box
+    EXPECT_FALSE(Box->GetDroppedDown());
+    EXPECT_EQ(Box->GetItemIndex(), 1);
+}
+
+}  // namespace

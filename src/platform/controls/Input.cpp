@@ -185,8 +185,41 @@ void TInput::MouseMove(int X, int Y, TShiftState Shift) {
     });
 }
 
+TCustomComboBox* TInput::OpenListBox() const {
+    std::function<TCustomComboBox*(TWinControl*)> Find = [&](TWinControl* Parent) {
+        for (int I = Parent->ControlCount() - 1; I >= 0; --I) {
+            TControl* Child = Parent->Controls(I);
+            if (!Child->GetVisible())
+                continue;
+            if (auto* Box = dynamic_cast<TCustomComboBox*>(Child); Box && Box->GetDroppedDown())
+                return Box;
+            if (auto* Win = dynamic_cast<TWinControl*>(Child))
+                if (TCustomComboBox* Deeper = Find(Win))
+                    return Deeper;
+        }
+        return static_cast<TCustomComboBox*>(nullptr);
+    };
+    return Find(&FForm);
+}
+
 void TInput::MouseDown(int X, int Y, TMouseButton Button, TShiftState Shift) {
     MouseMove(X, Y, Shift);
+    // An open list lies above every control: a press on one of its entries picks it, a
+    // press elsewhere but on its box closes it and goes no further.
+    if (TCustomComboBox* Box = OpenListBox()) {
+        TPoint Origin = Box->ClientToForm({0, 0});
+        TPoint Local{X - Origin.X, Y - Origin.Y};
+        if (Box->DropDownRect().Contains(Local)) {
+            int Index = Box->ItemAtPoint(Local);
+            if (Button == mbLeft && Index >= 0)
+                PickListItem(*Box, Index);
+            return;
+        }
+        if (!TRect{0, 0, Box->GetWidth(), Box->GetHeight()}.Contains(Local)) {
+            Deliver(Shift, [&] { Box->SetDroppedDown(false); });
+            return;
+        }
+    }
     Deliver(Shift, [&] {
         TControl* Target = ControlAt(X, Y);
         if (auto* Win = dynamic_cast<TWinControl*>(Target))

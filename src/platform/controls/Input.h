@@ -55,6 +55,8 @@ class TInput {
     void ClickOn(const TControl& Control, TShiftState Shift = {});
     // The topmost showing control at a point of the form (the form itself if none).
     TControl* ControlAt(int X, int Y) const;
+    // The combo box of the form whose list is open, or null.
+    TCustomComboBox* OpenListBox() const;
 
     // A combo box's list: opening it (the box's DropDown, then the list shows), and
     // picking an entry with the mouse (the list closes, then Click).
