@@ -36,13 +36,22 @@ struct TFilterCase {
 };
 
 const TFilterCase Cases[] = {
-    {"UPPER(Name) STARTING WITH 'SM'", "UPPER(Name) STARTING WITH 'SM'",
-     R"(upper("Name") LIKE ?1)", R"(upper("Name") LIKE $1)", {"SM%"}},
-    {"City = 'Kelso' AND Visits > 10", "City = 'Kelso' AND Visits > 10",
-     R"("City" = ?1 AND "Visits" > ?2)", R"("City" = $1 AND "Visits" > $2::int)", {"Kelso", "10"}},
+    {"UPPER(Name) STARTING WITH 'SM'",
+     "UPPER(Name) STARTING WITH 'SM'",
+     R"(upper("Name") LIKE ?1)",
+     R"(upper("Name") LIKE $1)",
+     {"SM%"}},
+    {"City = 'Kelso' AND Visits > 10",
+     "City = 'Kelso' AND Visits > 10",
+     R"("City" = ?1 AND "Visits" > ?2)",
+     R"("City" = $1 AND "Visits" > $2::int)",
+     {"Kelso", "10"}},
     // No index can serve a search inside the names.
-    {"Name CONTAINING 'ERS'", "Name CONTAINING 'ERS'", R"("Name" LIKE ?1)",
-     R"("Name" ILIKE $1)", {"%ERS%"}},
+    {"Name CONTAINING 'ERS'",
+     "Name CONTAINING 'ERS'",
+     R"("Name" LIKE ?1)",
+     R"("Name" ILIKE $1)",
+     {"%ERS%"}},
 };
 const TFilterCase& CityCase = Cases[1];
 
@@ -76,14 +85,13 @@ class TBareSQLiteFilter : public TBareFilter {
 
     void ReadFirst(const TFilterCase& Case, const std::string& OrderBy, int Count,
                    uint64_t& Sum) override {
-        sqlite3_stmt* Statement = Prepared(Case, " ORDER BY " + OrderBy + " LIMIT " +
-                                                     std::to_string(Count));
+        sqlite3_stmt* Statement =
+            Prepared(Case, " ORDER BY " + OrderBy + " LIMIT " + std::to_string(Count));
         while (Step(Statement))
             Fold(Sum, Name(Statement));
         sqlite3_reset(Statement);
     }
-    void StartScroll(const TFilterCase& Case, const std::string& OrderBy,
-                     uint64_t& Sum) override {
+    void StartScroll(const TFilterCase& Case, const std::string& OrderBy, uint64_t& Sum) override {
         if (FScroll != nullptr)
             sqlite3_reset(FScroll);
         FScroll = Prepared(Case, " ORDER BY " + OrderBy);
@@ -138,14 +146,14 @@ class TBarePostgresFilter : public TBareFilter {
         std::string Sql = std::string("SELECT ") + SelectList + " FROM people WHERE " +
                           Case.PostgresWhere + " ORDER BY " + OrderBy + " LIMIT " +
                           std::to_string(Count);
-        auto [It, Made] = FPrepared.try_emplace(Sql, "bare_filter_" + std::to_string(FPrepared.size()));
+        auto [It, Made] =
+            FPrepared.try_emplace(Sql, "bare_filter_" + std::to_string(FPrepared.size()));
         if (Made)
             FDb.Prepare(It->second, Sql);
         FoldRows(FDb.RunPrepared(It->second, Case.Params).get(), Sum);
     }
     // A server-side cursor over the condition's rows, fetched from in portions.
-    void StartScroll(const TFilterCase& Case, const std::string& OrderBy,
-                     uint64_t& Sum) override {
+    void StartScroll(const TFilterCase& Case, const std::string& OrderBy, uint64_t& Sum) override {
         EndScroll();
         FDb.Execute("BEGIN");
         FDb.Query(std::string("DECLARE bare_filter_scroll NO SCROLL CURSOR FOR SELECT ") +
@@ -195,7 +203,7 @@ TBareEngine& Prepare(TEngineKind Kind) {
 }
 
 std::unique_ptr<TTable> FilteredTable(const TBareEngine& Engine, const TFilterCase& Case,
-                                     const std::string& Order) {
+                                      const std::string& Order) {
     auto Table = std::make_unique<TTable>(nullptr);
     Table->SetDatabaseName(Engine.DatabaseName());
     Table->SetTableName("people");
@@ -211,7 +219,8 @@ void BM_FilterOpenRead30(benchmark::State& State, TEngineKind Kind) {
     const TFilterCase& Case = Cases[State.range(0)];
     Guarded(State, [&] {
         TBareEngine& Engine = Prepare(Kind);
-        TPair Pair(State, Engine.Heading(), std::string("open filtered ") + Case.Label + ", read 30");
+        TPair Pair(State, Engine.Heading(),
+                   std::string("open filtered ") + Case.Label + ", read 30");
         for (auto _ : State) {
             Pair.Run(
                 [&](uint64_t& Sum) {

@@ -11,9 +11,9 @@ using namespace platform;
 
 namespace {
 
-const TFilterFields Fields = {{"Name", ftString},  {"City", ftString},    {"Visits", ftInteger},
-                              {"Price", ftFloat},  {"Paid", ftBoolean},   {"Born", ftDate},
-                              {"At", ftTime},      {"Seen", ftDateTime},  {"Last Name", ftString},
+const TFilterFields Fields = {{"Name", ftString},  {"City", ftString},   {"Visits", ftInteger},
+                              {"Price", ftFloat},  {"Paid", ftBoolean},  {"Born", ftDate},
+                              {"At", ftTime},      {"Seen", ftDateTime}, {"Last Name", ftString},
                               {"Code", ftSmallint}};
 
 // The position an error message names, or 0 when it names none.
@@ -66,13 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         try {
             Reread = TFilter::Parse(Printed, Fields, Again);
         } catch (const EDatabaseError& Error) {
-            fuzzing::Violated("the printed text '" + Printed + "' does not read: " +
-                              Error.Message());
+            fuzzing::Violated("the printed text '" + Printed +
+                              "' does not read: " + Error.Message());
         }
         if (Reread.IsEmpty() != Filter.IsEmpty() ||
             (!Filter.IsEmpty() && !(Reread.Root() == Filter.Root())))
-            fuzzing::Violated("'" + Printed + "' reads into another condition than '" + Text +
-                              "'");
+            fuzzing::Violated("'" + Printed + "' reads into another condition than '" + Text + "'");
     }
     CheckTranslation(Filter, deSQLite);
     CheckTranslation(Filter, dePostgreSQL);

@@ -25,7 +25,7 @@ std::string PeopleSql() {
         "CREATE TABLE people (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30),"
         " \"City\" VARCHAR(30), \"Amount\" INTEGER);"
         "CREATE INDEX people_name ON people (\"Name\");";
-    const char* Names[] = {"Smith", "smithers", "SMYTHE", "Jones", "O''Brien", "50% off",
+    const char* Names[] = {"Smith", "smithers", "SMYTHE", "Jones", "O''Brien",     "50% off",
                            "a_b",   "Adams",    "Zed",    "Baker", "x'' OR 1=1 --"};
     const char* Cities[] = {"Paris", "Oslo", "Rome", "Bern"};
     Sql += "INSERT INTO people VALUES ";
@@ -63,8 +63,7 @@ class FilterTableTest : public ::testing::TestWithParam<TTestEngine> {
         return Ids;
     }
     // The Ids of the rows that a hand-written condition selects, in an order.
-    std::vector<std::string> Ground(const std::string& Where,
-                                    const std::string& Order = "\"Id\"") {
+    std::vector<std::string> Ground(const std::string& Where, const std::string& Order = "\"Id\"") {
         return Db->Column("SELECT \"Id\" FROM people WHERE " + Where + " ORDER BY " + Order);
     }
     void Filter(TDataSet* Data, const std::string& Text, TFilterOptions Options = {}) {
@@ -169,7 +168,8 @@ TEST_P(FilterTableTest, LocateLookupBookmarksAndOrdersSeeOnlyTheFilteredRecords)
     EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
               Ground("\"Amount\" >= 50 AND upper(\"Name\") LIKE 'SMI%'").front());
     EXPECT_TRUE(Table->Lookup("Id", {TValue::FromInteger(std::stoll(Failing))}, "Name").empty());
-    EXPECT_FALSE(Table->Lookup("Id", {TValue::FromInteger(std::stoll(Passing[3]))}, "Name").empty());
+    EXPECT_FALSE(
+        Table->Lookup("Id", {TValue::FromInteger(std::stoll(Passing[3]))}, "Name").empty());
 
     // A bookmark of a passing record returns to it; one of a record outside the filter
     // fails and leaves the table where it was.
@@ -267,8 +267,9 @@ TEST_P(FilterTableTest, AQueryFiltersTheRowsOfItsStatement) {
         " WHERE \"City\" IS NOT NULL ORDER BY \"Name\", \"Id\";");
     Filter(Query, "Double > 100 AND Name STARTING WITH 'S'");
     Query->Open();
-    std::vector<std::string> Expected = Ground(
-        "\"City\" IS NOT NULL AND \"Amount\" * 2 > 100 AND substr(\"Name\", 1, 1) = 'S'", "\"Name\", \"Id\"");
+    std::vector<std::string> Expected =
+        Ground("\"City\" IS NOT NULL AND \"Amount\" * 2 > 100 AND substr(\"Name\", 1, 1) = 'S'",
+               "\"Name\", \"Id\"");
     ASSERT_FALSE(Expected.empty());
     EXPECT_EQ(WalkForward(Query), Expected);
     EXPECT_EQ(WalkBackward(Query), Expected);

@@ -194,8 +194,8 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
 int64_t TTableCursor::RecordCount() {
     TConditions Conditions = FilterConditions();
     int ParamNo = 1;
-    String Sql = "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) +
-                 WhereClause(Conditions, ParamNo);
+    String Sql =
+        "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) + WhereClause(Conditions, ParamNo);
     std::vector<TValue> Params;
     for (const TCondition& C : Conditions)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
@@ -494,8 +494,7 @@ std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>
 
 // ---- TAcceptingCursor ----
 
-TAcceptingCursor::TAcceptingCursor(std::unique_ptr<TCursor> Records,
-                                   std::function<bool()> Accepts)
+TAcceptingCursor::TAcceptingCursor(std::unique_ptr<TCursor> Records, std::function<bool()> Accepts)
     : FRecords(std::move(Records)), FAccepts(std::move(Accepts)) {}
 
 bool TAcceptingCursor::FromEnd(bool (TCursor::*ToEnd)(), bool (TCursor::*Onwards)()) {

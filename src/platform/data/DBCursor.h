@@ -45,7 +45,8 @@ class TCursor {
 };
 
 // What a table cursor reads: the columns of one table, a filter of equalities and a
-// further condition, and the order. OrderColumns must identify a record (end with the primary key or row id).
+// further condition, and the order. OrderColumns must identify a record (end with the
+// primary key or row id).
 struct TTableCursorSetup {
     std::shared_ptr<engine::Connection> Connection;
     String Table;
@@ -167,8 +168,6 @@ class TQueryCursor : public TCursor {
 class TAcceptingCursor : public TCursor {
   public:
     TAcceptingCursor(std::unique_ptr<TCursor> Records, std::function<bool()> Accepts);
-    // The cursor whose records are shown, for Accepts to read.
-    const TCursor& Records() const { return *FRecords; }
 
     bool First() override;
     bool Last() override;
