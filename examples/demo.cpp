@@ -1,7 +1,8 @@
 // The demo: a customer browser read from a form file, played through a short scripted
 // walk-through with the input layer as a user would (a title click, a Ctrl-click, a typed
-// search, a filter written into the filter grid), showing the browser after each step, and
-// drawing a picture of it after each step if asked; or shown in a window for a user.
+// search, a filter written into the filter grid and applied to the table with F9, then
+// cleared with Shift+F9), showing the browser after each step, and drawing a picture of it
+// after each step if asked; or shown in a window for a user.
 //
 //   varn-demo [--screenshots DIR | --window [--state FILE]] [FORMFILE [DATABASE]]
 //   varn-demo --help | --version
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/data/DBEngine.h"
+#include "platform/data/DBFilter.h"
 #include "platform/controls/DBGrids.h"
 #include "platform/controls/Input.h"
 #include "platform/design/FormFiles.h"
@@ -77,6 +79,9 @@ T* Find(TComponent* Form, const String& Name) {
     return Component;
 }
 
+// The key that applies the filter grid's expression (with Shift: clears it).
+constexpr Word VK_F9 = 120;
+
 TPoint CellCentre(const TCustomGrid& Grid, int Col, int Row) {
     TRect Cell = Grid.CellRect(Col, Row);
     return Grid.ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
@@ -111,6 +116,9 @@ class TCustomerBrowser {
           FFilter(Find<TDBFilterGrid>(Form, "Filter")) {
         // Events are code, not part of the form: the application sorts on a title click.
         FGrid->OnTitleClick = [this](TColumn* Column) { FTitleSort->Execute(Column); };
+        FFilter->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
+            FilterKeyDown(Key, Shift);
+        };
         // The grid shows four of the fields, in columns of the application's own; their
         // titles take the title sort's mask.
         for (const TShownColumn& C : ShownColumns)
@@ -175,21 +183,31 @@ class TCustomerBrowser {
         std::printf("\n");
     }
 
-    // What the application does with the filter: a query of its own on the same database.
-    void ShowFilterMatches() {
-        std::unique_ptr<TQuery> Query(new TQuery(nullptr));
-        Query->SetDatabaseName(FCustomers->GetDatabaseName());
-        const String Filter = FFilter->GetFilterExpression();
-        Query->GetSQL()->SetText("SELECT \"Name\" FROM customer WHERE " + Filter +
-                                 " ORDER BY \"Name\"");
-        Query->Open();
-        String Names;
-        for (; !Query->GetEOF(); Query->Next())
-            Names.append(Names.empty() ? "" : ", ").append(Query->Fields(0)->GetAsString());
-        std::printf("  the application's query with this filter finds: %s\n", Names.c_str());
-    }
+    // Presses a key in the filter grid (which has the focus after writing), as a user does.
+    void PressInFilter(Word Key, TShiftState Shift = {}) { FInput.Press(Key, Shift); }
 
   private:
+    // F9 in the filter grid applies its expression to the customers, Shift+F9 clears it: the
+    // table then shows only the matching customers, or all again.
+    void FilterKeyDown(Word& Key, TShiftState Shift) {
+        if (Key != VK_F9)
+            return;
+        Key = 0;
+        if (Shift.Contains(ssShift)) {
+            FCustomers->SetFiltered(false);
+            return;
+        }
+        // The grid writes the SQL kind or the simple kind; only the simple kind reads a
+        // trailing "*" as "begins with".
+        TFilterOptions Options;
+        if (FFilter->GetFilterKind() == fkSQL)
+            Options.Include(foNoPartialCompare);
+        FCustomers->SetFiltered(false);
+        FCustomers->SetFilterOptions(Options);
+        FCustomers->SetFilter(FFilter->GetFilterExpression());
+        FCustomers->SetFiltered(true);
+    }
+
     int DataColumnOf(const String& FieldName) const {
         TDBGridColumns* Columns = FGrid->GetColumns();
         for (int I = 0; I < Columns->Count(); ++I)
@@ -293,8 +311,14 @@ void RunWalkThrough(const String& FormPath, const String& PictureFolder) {
 
     Browser->WriteFilter({"City", "=", "Riverton", "AND", "CreditLimit", ">=", "2000"});
     Browser->Show("4. Write City = Riverton AND CreditLimit >= 2000 into the filter grid");
-    Browser->ShowFilterMatches();
-    Pictures.Take(*Browser, "filter");
+    Pictures.Take(*Browser, "filter-written");
+
+    Browser->PressInFilter(VK_F9);
+    Browser->Show("5. Press F9 in the filter grid: only the matching customers are shown");
+    Pictures.Take(*Browser, "filtered");
+
+    Browser->PressInFilter(VK_F9, {ssShift});
+    Browser->Show("6. Press Shift+F9: the filter is cleared, every customer is shown again");
     Pictures.Report();
 }
 

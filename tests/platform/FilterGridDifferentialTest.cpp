@@ -1,9 +1,11 @@
 // The filter grid's expressions on real data: random rows in a table on each engine, random
 // condition rows written into a real filter grid in both kinds and under its case options.
-// The rows that the parsed and translated expression selects must be the rows that an
+// The rows that the parsed and translated expression selects, and the records that a table
+// filtered by the expression shows in either direction and order, must be the rows that an
 // evaluation here, of what each condition row asks for, selects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -39,7 +41,8 @@ struct TRecord {
 
 const char* const TableSql =
     "CREATE TABLE t (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20), \"City\" VARCHAR(20), "
-    "\"Visits\" INTEGER, \"Price\" NUMERIC(10,2), \"Paid\" BOOLEAN, \"Born\" DATE)";
+    "\"Visits\" INTEGER, \"Price\" NUMERIC(10,2), \"Paid\" BOOLEAN, \"Born\" DATE);"
+    "CREATE INDEX t_name ON t (\"Name\")";
 
 class TRandom {
   public:
@@ -485,6 +488,35 @@ class FilterGridDifferential : public ::testing::TestWithParam<TTestEngine> {
         return Ids;
     }
 
+    // The Ids the table shows under its filter, walking forward from First and backward
+    // from Last.
+    std::vector<int64_t> Shown(bool Backward) {
+        std::vector<int64_t> Ids;
+        TField* Id = Table->FieldByName("Id");
+        if (Backward) {
+            for (Table->Last(); !Table->GetBOF(); Table->Prior())
+                Ids.insert(Ids.begin(), Id->GetAsInteger());
+        } else {
+            for (Table->First(); !Table->GetEOF(); Table->Next())
+                Ids.push_back(Id->GetAsInteger());
+        }
+        return Ids;
+    }
+
+    // Ids in the order of the Name field, as the engine orders it: bytes, nulls first on
+    // SQLite and last on the server, ties broken by Id.
+    std::vector<int64_t> ByName(std::vector<int64_t> Ids) const {
+        auto NameOf = [&](int64_t Id) { return Records[static_cast<size_t>(Id - 1)].Text[0]; };
+        const bool NullsFirst = Engine == deSQLite;
+        std::stable_sort(Ids.begin(), Ids.end(), [&](int64_t A, int64_t B) {
+            std::optional<std::string> NameA = NameOf(A), NameB = NameOf(B);
+            if (!NameA || !NameB)
+                return NameA.has_value() != NameB.has_value() && NameA.has_value() != NullsFirst;
+            return *NameA < *NameB;
+        });
+        return Ids;
+    }
+
     TDatabaseEngine Engine = deSQLite;
     std::unique_ptr<TTestDatabase> Db;
     std::shared_ptr<engine::Connection> Connection;
@@ -531,6 +563,22 @@ TEST_P(FilterGridDifferential, GridExpressionsSelectWhatTheirRowsAskFor) {
         TFilter Filter = TFilter::Parse(Text, Fields, FilterOptions);
         std::vector<int64_t> Expect = Expected(Rows, Normal, CaseSensitive);
         ASSERT_EQ(Selected(Filter), Expect) << Text;
+
+        // The table under the same filter shows the same records, both ways, also when
+        // re-sorted by a field of the condition. Text and options change together while
+        // unfiltered: the old text need not read under the new options.
+        Table->SetFiltered(false);
+        Table->SetFilterOptions(FilterOptions);
+        Table->SetFilter(Text);
+        Table->SetFiltered(true);
+        ASSERT_EQ(Shown(false), Expect) << Text;
+        ASSERT_EQ(Shown(true), Expect) << Text;
+        if (Round % 4 == 0) {
+            Table->SetIndexFieldNames("Name");
+            ASSERT_EQ(Shown(false), ByName(Expect)) << Text;
+            ASSERT_EQ(Shown(true), ByName(Expect)) << Text;
+            Table->SetIndexFieldNames("");
+        }
         if (!Expect.empty() && Expect.size() < Records.size())
             ++Selecting;
     }

@@ -41,6 +41,26 @@ using TLocateOptions = TSet<TLocateOption, uint8_t>;
 
 using TBookmark = String;
 
+// How a dataset's Filter text compares: ignoring letter case; with a trailing "*" of an
+// "=" value taken literally rather than as "begins with".
+enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
+using TFilterOptions = TSet<TFilterOption, uint8_t>;
+
+// An SQL condition with its parameters. Each parameter is marked in Condition by
+// SqlParamMark, the n-th mark standing for Params[n].
+struct TSqlCondition {
+    String Condition;
+    std::vector<TValue> Params;
+
+    bool IsEmpty() const { return Condition.empty(); }
+    // Condition with every mark replaced by the engine's placeholder, numbered from
+    // FirstParam on ("?" for SQLite, "$n" for PostgreSQL).
+    String WithPlaceholders(TDatabaseEngine Engine, int FirstParam = 1) const;
+};
+
+// The byte that marks a parameter in TSqlCondition::Condition; no field name may hold it.
+inline constexpr char SqlParamMark = '\x01';
+
 // The field type of a column declared with DeclaredType ("VARCHAR(40)", "INTEGER", ...).
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement);
 
@@ -50,6 +70,8 @@ class TDataLink;
 class TCursor;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
+// Decides whether the current record passes the filter; Accept arrives true.
+using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
 // One column of a dataset. Data fields read the current record; a calculated field holds
 // what the dataset's OnCalcFields wrote for the current record; a lookup field shows a
@@ -217,6 +239,24 @@ class TDataSet : public TComponent {
     // Called for each record that becomes current, to fill the calculated fields.
     TDataSetNotifyEvent OnCalcFields;
 
+    // Filtering. While Filtered, the dataset shows only the records that meet the Filter
+    // text (a condition over its data fields, read as TFilter::Parse reads it under
+    // FilterOptions; blank: every record) and that OnFilterRecord accepts. The text is
+    // applied by the database; OnFilterRecord is asked record by record after it.
+    // Each setter on an open dataset applies the new filter at once, staying on the current
+    // record if it still passes, else on the first that does; the links hear one change.
+    // A text that does not parse fails with EDatabaseError and changes nothing; when the
+    // database fails while applying, the error passes on and the dataset is left closed
+    // with its previous filter. On a closed dataset the filter is applied when it opens.
+    const String& GetFilter() const { return FFilter; }
+    void SetFilter(const String& Value);
+    bool GetFiltered() const { return FFiltered; }
+    void SetFiltered(bool Value);
+    TFilterOptions GetFilterOptions() const { return FFilterOptions; }
+    void SetFilterOptions(TFilterOptions Value);
+    const TFilterRecordEvent& GetOnFilterRecord() const { return FOnFilterRecord; }
+    void SetOnFilterRecord(TFilterRecordEvent Value);
+
     // The data sources that show this dataset.
     const std::vector<TDataSource*>& DataSources() const { return FDataSources; }
 
@@ -239,6 +279,10 @@ class TDataSet : public TComponent {
     void ReopenCursor(bool KeepPosition);
 
     TCursor* GetCursor() const { return FCursor.get(); }
+    // The Filter text as an SQL condition for Engine over the data fields' columns; empty
+    // when no text filter applies. REQUIRES: the fields are bound. Fails with
+    // EDatabaseError when the text does not parse.
+    TSqlCondition FilterCondition(TDatabaseEngine Engine) const;
     // Binds the data fields to the record's columns: the application's data fields by
     // name, or else one default field per column (in front of the application's
     // calculated and lookup fields). Columns beyond Types.size() are hidden.
@@ -261,6 +305,13 @@ class TDataSet : public TComponent {
     // Lets go of what a failed Open made: the cursor, the default fields, the connection.
     void ReleaseFailedOpen();
     bool CursorMove(bool (TCursor::*Move)());
+    // The cursor a subclass made, wrapped to ask OnFilterRecord when that applies.
+    std::unique_ptr<TCursor> MakeCursor(bool InitializeFields);
+    bool AcceptsCurrentRecord();
+    struct TFilterState;
+    TFilterState CurrentFilterState() const;
+    // Makes State the filter; on an open dataset checks its text first and reopens.
+    void ChangeFilter(TFilterState State);
     // First and Last: to the record at one end, or to nothing when there is none.
     void MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd);
     // Next and Prior: one record towards an end (Distance 1 or -1), unless already there.
@@ -284,6 +335,12 @@ class TDataSet : public TComponent {
     int FDisableCount = 0;
     bool FActiveWhenDisabled = false;
     uint64_t FSerial;
+    String FFilter;
+    bool FFiltered = false;
+    TFilterOptions FFilterOptions;
+    TFilterRecordEvent FOnFilterRecord;
+    std::vector<String> FColumnNames;  // the record's columns, as bound
+    bool FFilteringRecord = false;     // OnFilterRecord is deciding on the cursor's record
 };
 
 // Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the

@@ -194,8 +194,8 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
 int64_t TTableCursor::RecordCount() {
     TConditions Conditions = FilterConditions();
     int ParamNo = 1;
-    String Sql = "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) +
-                 WhereClause(Conditions, ParamNo);
+    String Sql =
+        "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) + WhereClause(Conditions, ParamNo);
     std::vector<TValue> Params;
     for (const TCondition& C : Conditions)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
@@ -312,6 +312,10 @@ TTableCursor::TConditions TTableCursor::FilterConditions() const {
         // A null master value matches nothing, as in SQL.
         Conditions.push_back({Column + " = " + ParamMark, {FSetup.FilterValues[I]}});
     }
+    // Every statement of the cursor, seeks and counts alike, carries the condition, so that
+    // the engine applies it and the records outside it do not exist for the cursor.
+    if (!FSetup.Where.IsEmpty())
+        Conditions.push_back({"(" + FSetup.Where.Condition + ")", FSetup.Where.Params});
     return Conditions;
 }
 
@@ -488,10 +492,79 @@ std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>
     return Rows;
 }
 
+// ---- TAcceptingCursor ----
+
+TAcceptingCursor::TAcceptingCursor(std::unique_ptr<TCursor> Records, std::function<bool()> Accepts)
+    : FRecords(std::move(Records)), FAccepts(std::move(Accepts)) {}
+
+bool TAcceptingCursor::FromEnd(bool (TCursor::*ToEnd)(), bool (TCursor::*Onwards)()) {
+    TCursor& Records = *FRecords;
+    String Start = FOnRecord ? Records.Identity() : String();
+    bool Found = (Records.*ToEnd)();
+    while (Found && !FAccepts())
+        Found = (Records.*Onwards)();
+    if (!Found && !Start.empty())
+        Records.GotoIdentity(Start);
+    FOnRecord = FOnRecord || Found;
+    return Found;
+}
+
+bool TAcceptingCursor::Onwards(bool (TCursor::*Move)()) {
+    TCursor& Records = *FRecords;
+    String Start = Records.Identity();
+    while ((Records.*Move)())
+        if (FAccepts())
+            return true;
+    Records.GotoIdentity(Start);
+    return false;
+}
+
+bool TAcceptingCursor::First() {
+    return FromEnd(&TCursor::First, &TCursor::Next);
+}
+
+bool TAcceptingCursor::Last() {
+    return FromEnd(&TCursor::Last, &TCursor::Prior);
+}
+
+bool TAcceptingCursor::Next() {
+    return Onwards(&TCursor::Next);
+}
+
+bool TAcceptingCursor::Prior() {
+    return Onwards(&TCursor::Prior);
+}
+
+bool TAcceptingCursor::GotoIdentity(const String& Identity) {
+    String Start = FOnRecord ? FRecords->Identity() : String();
+    if (FRecords->GotoIdentity(Identity) && FAccepts()) {
+        FOnRecord = true;
+        return true;
+    }
+    if (!Start.empty())
+        FRecords->GotoIdentity(Start);
+    return false;
+}
+
+int64_t TAcceptingCursor::RecordCount() {
+    String Start = FOnRecord ? FRecords->Identity() : String();
+    int64_t Count = 0;
+    for (bool On = FRecords->First(); On; On = FRecords->Next())
+        Count += FAccepts() ? 1 : 0;
+    if (!Start.empty())
+        FRecords->GotoIdentity(Start);
+    return Count;
+}
+
 // ---- TQueryCursor ----
 
-TQueryCursor::TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql)
-    : FConnection(std::move(Connection)), FSql(Sql), FStatement(FConnection->Prepare(Sql)) {
+TQueryCursor::TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql,
+                           std::vector<TValue> Params)
+    : FConnection(std::move(Connection)),
+      FSql(Sql),
+      FParams(std::move(Params)),
+      FStatement(FConnection->Prepare(Sql)) {
+    BindParams(*FStatement);
     for (int I = 0; I < FStatement->ColumnCount(); ++I) {
         FNames.push_back(FStatement->ColumnName(I));
         FTypes.push_back(FStatement->ColumnDeclaredType(I));
@@ -502,8 +575,15 @@ const TRow& TQueryCursor::Current() const {
     return FWindow[static_cast<size_t>(FPosition - FWindowStart)];
 }
 
+void TQueryCursor::BindParams(engine::Statement& Statement) const {
+    for (size_t I = 0; I < FParams.size(); ++I)
+        Statement.Bind(static_cast<int>(I) + 1, FParams[I]);
+}
+
 void TQueryCursor::Restart() {
+    // A reset statement has forgotten its parameters.
     FStatement->Reset();
+    BindParams(*FStatement);
     FWindow.clear();
     FWindowStart = 0;
     FNextRow = 0;
@@ -517,6 +597,7 @@ bool TQueryCursor::ReadNext() {
         FExhausted = true;
         FKnownCount = FNextRow;
         FStatement->Reset();
+        BindParams(*FStatement);
         return false;
     }
     FWindow.push_back(FStatement->Row());
@@ -587,6 +668,7 @@ int64_t TQueryCursor::RecordCount() {
         Sql.pop_back();
     std::unique_ptr<engine::Statement> Counter =
         FConnection->Prepare("SELECT COUNT(*) FROM (" + Sql + "\n) AS q");
+    BindParams(*Counter);
     return Counter->Step() ? Counter->Column(0).Integer : 0;
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/data/DB.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform {
@@ -42,8 +44,9 @@ class TCursor {
                                                       const std::vector<int>& ResultColumns);
 };
 
-// What a table cursor reads: the columns of one table, a filter of equalities, and the
-// order. OrderColumns must identify a record (end with the primary key or row id).
+// What a table cursor reads: the columns of one table, a filter of equalities and a
+// further condition, and the order. OrderColumns must identify a record (end with the
+// primary key or row id).
 struct TTableCursorSetup {
     std::shared_ptr<engine::Connection> Connection;
     String Table;
@@ -52,6 +55,7 @@ struct TTableCursorSetup {
     std::vector<int> IdentityColumns;  // positions in Columns of the primary key or row id
     std::vector<int> FilterColumns;    // positions in Columns that must equal FilterValues
     std::vector<TValue> FilterValues;
+    TSqlCondition Where;               // a further condition every record meets, or empty
     std::vector<bool> TextColumns;     // per column: holds text (ordered byte by byte)
     std::vector<bool> NotNullColumns;  // per column: declared NOT NULL (or a key)
     // The first read takes FirstWindow rows; reading on in the same direction doubles the
@@ -121,7 +125,9 @@ class TTableCursor : public TCursor {
 // beyond the window runs the statement again. Record identity is the row's position.
 class TQueryCursor : public TCursor {
   public:
-    TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql);
+    // Params are bound to the statement's placeholders, in order.
+    TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql,
+                 std::vector<TValue> Params = {});
     // The result's column names and declared types.
     const std::vector<String>& ColumnNames() const { return FNames; }
     const std::vector<String>& ColumnTypes() const { return FTypes; }
@@ -139,9 +145,11 @@ class TQueryCursor : public TCursor {
     bool GotoPosition(int64_t Position);
     bool ReadNext();
     void Restart();
+    void BindParams(engine::Statement& Statement) const;
 
     std::shared_ptr<engine::Connection> FConnection;
     String FSql;
+    std::vector<TValue> FParams;
     std::unique_ptr<engine::Statement> FStatement;
     std::vector<String> FNames;
     std::vector<String> FTypes;
@@ -152,6 +160,34 @@ class TQueryCursor : public TCursor {
     bool FExhausted = false;
     int64_t FKnownCount = -1;
     static constexpr size_t WindowSize = 256;
+};
+
+// Shows only the records of another cursor that Accepts passes; Accepts decides on the
+// other cursor's current record. Moves skip the records it refuses; a move that finds no
+// record leaves the cursor where it was.
+class TAcceptingCursor : public TCursor {
+  public:
+    TAcceptingCursor(std::unique_ptr<TCursor> Records, std::function<bool()> Accepts);
+
+    bool First() override;
+    bool Last() override;
+    bool Next() override;
+    bool Prior() override;
+    const TRow& Current() const override { return FRecords->Current(); }
+    String Identity() const override { return FRecords->Identity(); }
+    bool GotoIdentity(const String& Identity) override;
+    // Walks every record, and comes back.
+    int64_t RecordCount() override;
+
+  private:
+    // From an end (First, Last) towards the other, to the first record accepted.
+    bool FromEnd(bool (TCursor::*ToEnd)(), bool (TCursor::*Onwards)());
+    // From the current record onwards to the next one accepted, or back where it was.
+    bool Onwards(bool (TCursor::*Move)());
+
+    std::unique_ptr<TCursor> FRecords;
+    std::function<bool()> FAccepts;
+    bool FOnRecord = false;
 };
 
 // Turns a list of values into text and back, for bookmarks.

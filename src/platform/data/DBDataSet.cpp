@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/data/DBCursor.h"
+#include "platform/data/DBFilter.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ void TDataSet::Open() {
     // structure remembered from before that is out of date: it is read again once.
     for (bool FirstAttempt = true;; FirstAttempt = false) {
         try {
-            FCursor = OpenCursor(true);
+            FCursor = MakeCursor(true);
             FBOF = true;
             FEOF = !FCursor->First();
             break;
@@ -119,6 +120,7 @@ void TDataSet::FreeDefaultFields() {
 
 void TDataSet::BindFields(const std::vector<String>& Columns,
                           const std::vector<TFieldType>& Types) {
+    FColumnNames = Columns;
     auto ColumnOf = [&](const String& Name) -> int {
         for (size_t I = 0; I < Types.size(); ++I)
             if (UpperCase(Columns[I]) == UpperCase(Name))
@@ -156,7 +158,7 @@ void TDataSet::ReopenCursor(bool KeepPosition) {
     // A failure to make the new cursor, or to place it (it reads nothing until then, so
     // it would be without a record while the flags still promise one), closes the dataset.
     try {
-        FCursor = OpenCursor(false);
+        FCursor = MakeCursor(false);
         bool Found = !Identity.empty() && FCursor->GotoIdentity(Identity);
         if (Found) {
             FBOF = FEOF = false;
@@ -173,6 +175,107 @@ void TDataSet::ReopenCursor(bool KeepPosition) {
 }
 
 void TDataSet::ReadIndexDefs(TIndexDefs&) {}
+
+// ---- Filters ----
+
+struct TDataSet::TFilterState {
+    String Text;
+    bool Filtered = false;
+    TFilterOptions Options;
+    TFilterRecordEvent OnFilterRecord;
+};
+
+TDataSet::TFilterState TDataSet::CurrentFilterState() const {
+    return {FFilter, FFiltered, FFilterOptions, FOnFilterRecord};
+}
+
+void TDataSet::SetFilter(const String& Value) {
+    if (Value == FFilter)
+        return;
+    TFilterState State = CurrentFilterState();
+    State.Text = Value;
+    ChangeFilter(std::move(State));
+}
+
+void TDataSet::SetFiltered(bool Value) {
+    if (Value == FFiltered)
+        return;
+    TFilterState State = CurrentFilterState();
+    State.Filtered = Value;
+    ChangeFilter(std::move(State));
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+    if (Value == FFilterOptions)
+        return;
+    TFilterState State = CurrentFilterState();
+    State.Options = Value;
+    ChangeFilter(std::move(State));
+}
+
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent Value) {
+    TFilterState State = CurrentFilterState();
+    State.OnFilterRecord = std::move(Value);
+    ChangeFilter(std::move(State));
+}
+
+void TDataSet::ChangeFilter(TFilterState State) {
+    TFilterState Previous = CurrentFilterState();
+    auto Adopt = [this](TFilterState& S) {
+        FFilter = std::move(S.Text);
+        FFiltered = S.Filtered;
+        FFilterOptions = S.Options;
+        FOnFilterRecord = std::move(S.OnFilterRecord);
+    };
+    Adopt(State);
+    if (!Previous.Filtered && !FFiltered)
+        return;
+    // Applying the new filter reopens the cursor. A text that does not parse is refused
+    // before the cursor is touched; a database failure leaves the dataset closed.
+    if (!GetActive())
+        return;
+    try {
+        (void)FilterCondition(deSQLite);
+        ReopenCursor(true);
+    } catch (...) {
+        Adopt(Previous);
+        throw;
+    }
+}
+
+TSqlCondition TDataSet::FilterCondition(TDatabaseEngine Engine) const {
+    if (!FFiltered || Trim(FFilter).empty())
+        return {};
+    // The text names data fields only; the condition names their columns.
+    TFilterFields Fields;
+    for (TField* Field : FFields)
+        if (Field->FFieldKind == fkData && Field->FColumn >= 0)
+            Fields.push_back({FColumnNames[static_cast<size_t>(Field->FColumn)], Field->FDataType});
+    try {
+        return TFilter::Parse(FFilter, Fields, FFilterOptions).ToSql(Engine);
+    } catch (const EDatabaseError& Error) {
+        throw EDatabaseError(NamedMessage(Error.Message()));
+    }
+}
+
+std::unique_ptr<TCursor> TDataSet::MakeCursor(bool InitializeFields) {
+    std::unique_ptr<TCursor> Cursor = OpenCursor(InitializeFields);
+    if (!FFiltered || !FOnFilterRecord)
+        return Cursor;
+    return std::make_unique<TAcceptingCursor>(std::move(Cursor),
+                                              [this] { return AcceptsCurrentRecord(); });
+}
+
+bool TDataSet::AcceptsCurrentRecord() {
+    // The fields read the record the cursor is deciding on, before the dataset's flags say
+    // that it has one.
+    TFlagGuard Filtering(FFilteringRecord);
+    CalculateFields();
+    bool Accept = true;
+    if (FOnFilterRecord)
+        FOnFilterRecord(this, Accept);
+    return Accept;
+}
 
 TField* TDataSet::Fields(int Index) const {
     if (Index < 0 || Index >= FieldCount())
@@ -201,7 +304,7 @@ void TDataSet::CheckActive() const {
 }
 
 const TRow* TDataSet::CurrentRow() const {
-    if (!GetActive() || IsEmpty())
+    if (!GetActive() || (IsEmpty() && !FFilteringRecord))
         return nullptr;
     return &FCursor->Current();
 }
@@ -482,7 +585,7 @@ void TDataSet::Refresh() {
 
 void TDataSet::CalculateFields() {
     FCalcValues.assign(FFields.size(), TValue::Null());
-    if (!OnCalcFields || IsEmpty())
+    if (!OnCalcFields || (IsEmpty() && !FFilteringRecord))
         return;
     TFlagGuard Calculating(FCalculating);
     OnCalcFields(this);

@@ -750,9 +750,9 @@ class TSqlWriter {
             !HasSmallLetter(Value)) {
             // The texts that are Value in capitals lie between Value and Value in small
             // letters: a range that an index on the column serves before the test.
-            return Column(N.Left) + " >= " + TextParam(Value) + " AND " + Column(N.Left) +
-                   " <= " + TextParam(LowerCase(Value)) + " AND " + Text(N.Left) + " = " +
-                   TextParam(Value);
+            return WideBound(Column(N.Left) + " >= " + TextParam(Value)) + " AND " +
+                   WideBound(Column(N.Left) + " <= " + TextParam(LowerCase(Value))) + " AND " +
+                   Text(N.Left) + " = " + TextParam(Value);
         }
         return Text(N.Left) + Op + TextParam(Value);
     }
@@ -766,12 +766,15 @@ class TSqlWriter {
         // the prefix and the prefix in small letters with its last byte raised: a byte range
         // that an index on the column serves. Kept case, the range alone is exact.
         String High = Field.Upper ? LowerCase(Prefix) : Prefix;
-        String Range = Column(Field) + " >= " + TextParam(Prefix);
+        auto Bound = [&](const String& Condition) {
+            return Field.Upper ? WideBound(Condition) : Condition;
+        };
+        String Range = Bound(Column(Field) + " >= " + TextParam(Prefix));
         // The bound is raised only on a plain ASCII byte, so that it stays valid text.
         if (static_cast<unsigned char>(High.back()) >= 0x7F)
             return Range + " AND " + PrefixTest(Field, Prefix);
         High.back() = static_cast<char>(High.back() + 1);
-        Range += " AND " + Column(Field) + " < " + TextParam(High);
+        Range += " AND " + Bound(Column(Field) + " < " + TextParam(High));
         return Field.Upper ? Range + " AND " + PrefixTest(Field, Prefix) : Range;
     }
 
@@ -797,6 +800,14 @@ class TSqlWriter {
         if (FPostgres)
             return Text(Field) + " LIKE " + TextParam(Pattern) + PgEscape;
         return Text(Field) + " GLOB " + TextParam(GlobOfLike(Pattern));
+    }
+
+    // A bound of a range that letter case widens ("SM" to "sn" holds far more texts than
+    // those sought), told to SQLite's planner as hardly selective: it then seeks the index
+    // only where the index's order serves the statement's order, and otherwise walks that
+    // order testing each record, rather than sorting most of the table.
+    String WideBound(const String& Condition) const {
+        return FPostgres ? Condition : "likelihood(" + Condition + ", 0.9)";
     }
 
     static String LikeEscaped(const String& S) {

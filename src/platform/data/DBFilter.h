@@ -14,9 +14,6 @@
 
 namespace platform {
 
-enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
-using TFilterOptions = TSet<TFilterOption, uint8_t>;
-
 // A field that a filter may name: its name and its data type.
 struct TFilterField {
     String Name;
@@ -64,20 +61,6 @@ struct TFilterNode {
 
     friend bool operator==(const TFilterNode&, const TFilterNode&) = default;
 };
-
-// An SQL condition with its parameters. Each parameter is marked in Condition by
-// SqlParamMark, the n-th mark standing for Params[n].
-struct TSqlCondition {
-    String Condition;
-    std::vector<TValue> Params;
-
-    // Condition with every mark replaced by the engine's placeholder, numbered from
-    // FirstParam on ("?" for SQLite, "$n" for PostgreSQL).
-    String WithPlaceholders(TDatabaseEngine Engine, int FirstParam = 1) const;
-};
-
-// The byte that marks a parameter in TSqlCondition::Condition; no field name may hold it.
-inline constexpr char SqlParamMark = '\x01';
 
 // A parsed filter: its condition tree over a list of fields. A blank text gives the empty
 // filter, which selects every record.

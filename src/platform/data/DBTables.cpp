@@ -318,9 +318,12 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     if (OrderColumns.empty() && FHasPrimaryKey)
         OrderColumns = FIdentityColumns;
 
-    // 3. The cursor over the records in that order, a detail table's kept to its master's.
+    // 3. The cursor over the records in that order, a detail table's kept to its master's,
+    // those the filter selects.
     std::optional<std::vector<TValue>> Master = MasterValues();
-    auto Cursor = std::make_unique<TTableCursor>(CursorSetup(Db, OrderColumns, Master));
+    TTableCursorSetup Setup = CursorSetup(Db, OrderColumns, Master);
+    Setup.Where = FilterCondition(EngineOfDatabase(GetDatabaseName()));
+    auto Cursor = std::make_unique<TTableCursor>(std::move(Setup));
     FAppliedMasterValues = Master;
     FIndexFieldIndexes.clear();
     for (int Column : OrderColumns) {
@@ -355,20 +358,36 @@ std::unique_ptr<TCursor> TQuery::OpenCursor(bool InitializeFields) {
     if (Trim(FSQL->GetText()).empty())
         throw EDatabaseError(NamedMessage("No SQL statement given"));
     auto Cursor = std::make_unique<TQueryCursor>(Connection(), FSQL->GetText());
-    if (InitializeFields) {
-        // Columns of expressions have no declared type: the first row's values tell.
-        std::vector<TFieldType> Types;
-        bool HasRow = Cursor->First();
-        for (size_t I = 0; I < Cursor->ColumnNames().size(); ++I) {
-            const String& Declared = Cursor->ColumnTypes()[I];
-            if (!Declared.empty() || !HasRow)
-                Types.push_back(FieldTypeOfDeclaration(Declared, false));
-            else
-                Types.push_back(TypeOfValue(Cursor->Current()[I]));
-        }
-        BindFields(Cursor->ColumnNames(), Types);
+    if (InitializeFields)
+        BindColumns(*Cursor);
+    TDatabaseEngine Engine = EngineOfDatabase(GetDatabaseName());
+    TSqlCondition Filter = FilterCondition(Engine);
+    if (Filter.IsEmpty())
+        return Cursor;
+    // The filter selects from the statement's rows as from a table; the server needs the
+    // derived table named.
+    String Statement = FSQL->GetText();
+    while (!Statement.empty() &&
+           (Statement.back() == ';' || static_cast<unsigned char>(Statement.back()) <= 32))
+        Statement.pop_back();
+    return std::make_unique<TQueryCursor>(
+        Connection(),
+        "SELECT * FROM (" + Statement + "\n) AS q WHERE " + Filter.WithPlaceholders(Engine),
+        std::move(Filter.Params));
+}
+
+void TQuery::BindColumns(TQueryCursor& Cursor) {
+    // Columns of expressions have no declared type: the first row's values tell.
+    std::vector<TFieldType> Types;
+    bool HasRow = Cursor.First();
+    for (size_t I = 0; I < Cursor.ColumnNames().size(); ++I) {
+        const String& Declared = Cursor.ColumnTypes()[I];
+        if (!Declared.empty() || !HasRow)
+            Types.push_back(FieldTypeOfDeclaration(Declared, false));
+        else
+            Types.push_back(TypeOfValue(Cursor.Current()[I]));
     }
-    return Cursor;
+    BindFields(Cursor.ColumnNames(), Types);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 namespace platform {
 
 struct TTableCursorSetup;
+class TQueryCursor;
 
 // A dataset that may have a current index; its fields are counted here.
 class TBDEDataSet : public TDataSet {
@@ -117,7 +118,8 @@ class TTable : public TDBDataSet {
     std::vector<engine::TIndexInfo> FKnownIndexes;  // of a local table, as last read
 };
 
-// The rows of an SQL statement, read in sequence.
+// The rows of an SQL statement, read in sequence. A filter selects from the statement's
+// rows as from a table.
 class TQuery : public TDBDataSet {
   public:
     explicit TQuery(TComponent* AOwner);
@@ -134,6 +136,9 @@ class TQuery : public TDBDataSet {
     std::unique_ptr<TCursor> OpenCursor(bool InitializeFields) override;
 
   private:
+    // Binds the fields to the statement's columns.
+    void BindColumns(TQueryCursor& Cursor);
+
     std::unique_ptr<TStringList> FSQL;
 };
 

@@ -1,0 +1,79 @@
+// The filter-expression parser over any text and options: it reads the text or fails with an
+// EDatabaseError that names a position within it; what it reads prints back to a text that
+// reads into the same condition, and translates for each engine with one parameter per mark.
+#include <algorithm>
+#include <string>
+
+#include "fuzz/FuzzInput.h"
+#include "platform/data/DBFilter.h"
+
+using namespace platform;
+
+namespace {
+
+const TFilterFields Fields = {{"Name", ftString},  {"City", ftString},   {"Visits", ftInteger},
+                              {"Price", ftFloat},  {"Paid", ftBoolean},  {"Born", ftDate},
+                              {"At", ftTime},      {"Seen", ftDateTime}, {"Last Name", ftString},
+                              {"Code", ftSmallint}};
+
+// The position an error message names, or 0 when it names none.
+size_t NamedPosition(const String& Message) {
+    const String Marker = " at position ";
+    size_t At = Message.find(Marker);
+    if (At == String::npos)
+        return 0;
+    return static_cast<size_t>(std::stoul(Message.substr(At + Marker.size())));
+}
+
+void CheckTranslation(const TFilter& Filter, TDatabaseEngine Engine) {
+    TSqlCondition Sql = Filter.ToSql(Engine);
+    auto Marks = std::count(Sql.Condition.begin(), Sql.Condition.end(), SqlParamMark);
+    if (static_cast<size_t>(Marks) != Sql.Params.size())
+        fuzzing::Violated("marks and parameters differ in " + Sql.Condition);
+    if (Filter.IsEmpty() != Sql.Condition.empty())
+        fuzzing::Violated("an empty filter and an empty condition differ");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    fuzzing::TFuzzInput In(Data, Size);
+    uint8_t Choice = In.Byte();
+    TFilterOptions Options;
+    if (Choice & 1)
+        Options.Include(foCaseInsensitive);
+    if (Choice & 2)
+        Options.Include(foNoPartialCompare);
+    const String Text(reinterpret_cast<const char*>(Data) + (Size > 0 ? 1 : 0),
+                      Size > 0 ? Size - 1 : 0);
+
+    TFilter Filter;
+    try {
+        Filter = TFilter::Parse(Text, Fields, Options);
+    } catch (const EDatabaseError& Error) {
+        const String& Message = Error.Message();
+        size_t Position = NamedPosition(Message);
+        if (Message.rfind("Filter expression: ", 0) != 0 || Position < 1 ||
+            Position > Text.size() + 1)
+            fuzzing::Violated("an error without a position in the text: " + Message);
+        return 0;
+    }
+
+    // What was read prints back to a text that reads into the same condition.
+    String Printed = Filter.Print();
+    for (TFilterOptions Again : {Options, TFilterOptions{}}) {
+        TFilter Reread;
+        try {
+            Reread = TFilter::Parse(Printed, Fields, Again);
+        } catch (const EDatabaseError& Error) {
+            fuzzing::Violated("the printed text '" + Printed +
+                              "' does not read: " + Error.Message());
+        }
+        if (Reread.IsEmpty() != Filter.IsEmpty() ||
+            (!Filter.IsEmpty() && !(Reread.Root() == Filter.Root())))
+            fuzzing::Violated("'" + Printed + "' reads into another condition than '" + Text + "'");
+    }
+    CheckTranslation(Filter, deSQLite);
+    CheckTranslation(Filter, dePostgreSQL);
+    return 0;
+}

@@ -1,0 +1,331 @@
+// Dataset filters on real databases: the Filter text applied by the engine, OnFilterRecord on
+// the client, and how navigation, searching, bookmarks, orders, details and queries see the
+// filtered records; bad filters refused with the dataset as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/DBTables.h"
+#include "support/TestDatabase.h"
+
+using namespace platform;
+using testing_support::EngineName;
+using testing_support::teSQLite;
+using testing_support::TTestDatabase;
+using testing_support::TTestEngine;
+
+namespace {
+
+// 120 people: names repeat with every letter case, an apostrophe, "%" and "_"; every fifth
+// city is null; the filtered walks cross many windows of the cursor.
+std::string PeopleSql() {
+    std::string Sql =
+        "CREATE TABLE people (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30),"
+        " \"City\" VARCHAR(30), \"Amount\" INTEGER);"
+        "CREATE INDEX people_name ON people (\"Name\");";
+    const char* Names[] = {"Smith", "smithers", "SMYTHE", "Jones", "O''Brien",     "50% off",
+                           "a_b",   "Adams",    "Zed",    "Baker", "x'' OR 1=1 --"};
+    const char* Cities[] = {"Paris", "Oslo", "Rome", "Bern"};
+    Sql += "INSERT INTO people VALUES ";
+    for (int I = 1; I <= 120; ++I) {
+        std::string City = I % 5 == 0 ? "NULL" : "'" + std::string(Cities[(I * 3) % 4]) + "'";
+        Sql += (I > 1 ? "," : "") + std::string("(") + std::to_string(I) + ",'" +
+               Names[(I * 7) % 11] + "'," + City + "," + std::to_string((I * 37) % 101) + ")";
+    }
+    return Sql + ";";
+}
+
+class FilterTableTest : public ::testing::TestWithParam<TTestEngine> {
+  protected:
+    FilterTableTest() : Db(TTestDatabase::Make(GetParam(), PeopleSql())) {
+        Table = MakeTable("people");
+    }
+
+    TTable* MakeTable(const std::string& Name) {
+        auto* T = new TTable(&Owner);
+        T->SetDatabaseName(Db->DatabaseName());
+        T->SetTableName(Name);
+        return T;
+    }
+
+    static std::vector<std::string> WalkForward(TDataSet* Data) {
+        std::vector<std::string> Ids;
+        for (Data->First(); !Data->GetEOF(); Data->Next())
+            Ids.push_back(Data->FieldByName("Id")->GetAsString());
+        return Ids;
+    }
+    static std::vector<std::string> WalkBackward(TDataSet* Data) {
+        std::vector<std::string> Ids;
+        for (Data->Last(); !Data->GetBOF(); Data->Prior())
+            Ids.insert(Ids.begin(), Data->FieldByName("Id")->GetAsString());
+        return Ids;
+    }
+    // The Ids of the rows that a hand-written condition selects, in an order.
+    std::vector<std::string> Ground(const std::string& Where, const std::string& Order = "\"Id\"") {
+        return Db->Column("SELECT \"Id\" FROM people WHERE " + Where + " ORDER BY " + Order);
+    }
+    void Filter(TDataSet* Data, const std::string& Text, TFilterOptions Options = {}) {
+        Data->SetFilterOptions(Options);
+        Data->SetFilter(Text);
+        Data->SetFiltered(true);
+    }
+
+    std::unique_ptr<TTestDatabase> Db;
+    TComponent Owner{nullptr};
+    TTable* Table;
+};
+
+class TRecordingLink : public TDataLink {
+  public:
+    std::vector<std::string> Heard;
+
+  protected:
+    void ActiveChanged() override { Heard.push_back(GetActive() ? "active" : "inactive"); }
+    void DataSetChanged() override { Heard.push_back("changed"); }
+    void DataSetScrolled(int Distance) override {
+        Heard.push_back("scrolled " + std::to_string(Distance));
+    }
+};
+
+std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
+    return EngineName(Info.param);
+}
+
+}  // namespace
+
+TEST_P(FilterTableTest, TheFilterSelectsWhatItsConditionSaysBothWays) {
+    struct TCase {
+        const char* Filter;
+        TFilterOptions Options;
+        const char* Where;
+    } Cases[] = {
+        {"City = 'Paris' AND Amount > 50", {}, "\"City\" = 'Paris' AND \"Amount\" > 50"},
+        {"UPPER(Name) STARTING WITH 'SM'", {}, "upper(\"Name\") LIKE 'SM%'"},
+        {"Name = 'sm*'", {foCaseInsensitive}, "upper(\"Name\") LIKE 'SM%'"},
+        {"Name = 'Smith*'", {foNoPartialCompare}, "\"Name\" = 'Smith*'"},
+        {"Name CONTAINING 'O'", {}, "upper(\"Name\") LIKE '%O%'"},
+        {"Name LIKE '%\\%%'", {}, "\"Name\" = '50% off'"},
+        {"Name LIKE 'a\\_%'", {}, "\"Name\" = 'a_b'"},
+        {"Name = 'O\\'Brien' OR City IS NULL", {}, "\"Name\" = 'O''Brien' OR \"City\" IS NULL"},
+        {"NOT (City <> 'Rome') AND [Amount] <= 10", {}, "\"City\" = 'Rome' AND \"Amount\" <= 10"},
+        // A value that looks like SQL is only a value: it selects its literal, nothing more.
+        {"Name = 'x\\' OR 1=1 --'", {}, "\"Name\" = 'x'' OR 1=1 --'"},
+        {"Name = 'Zed' AND Amount > 1000", {}, "1 = 0"},
+    };
+    Table->Open();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Filter);
+        Filter(Table, Case.Filter, Case.Options);
+        std::vector<std::string> Expected = Ground(Case.Where);
+        EXPECT_EQ(WalkForward(Table), Expected);
+        EXPECT_EQ(WalkBackward(Table), Expected);
+        EXPECT_EQ(Table->RecordCount(), static_cast<int64_t>(Expected.size()));
+        EXPECT_EQ(Table->IsEmpty(), Expected.empty());
+    }
+}
+
+TEST_P(FilterTableTest, ChangingTheFilterKeepsThePassingRecordElseGoesToTheFirstAndTellsOnce) {
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    TRecordingLink Link;
+    Link.SetDataSource(Source);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("Id", "42", {}));
+    std::string City = Table->FieldByName("City")->GetAsString();
+    Link.Heard.clear();
+
+    // The current record passes: it stays current.
+    Filter(Table, "City = '" + City + "'");
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "42");
+    // It does not pass: the first that does becomes current.
+    Table->SetFilter("City <> '" + City + "'");
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+              Ground("\"City\" <> '" + City + "'").front());
+    // Unfiltered: every record again, on the same record.
+    std::string Current = Table->FieldByName("Id")->GetAsString();
+    Table->SetFiltered(false);
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Current);
+    EXPECT_EQ(Table->RecordCount(), 120);
+    // Three changes that apply (Filtered, Filter, Filtered again): three notices; changing
+    // the options of an unfiltered table changes nothing the links could see.
+    Table->SetFilterOptions({foCaseInsensitive});
+    EXPECT_EQ(Link.Heard, (std::vector<std::string>{"changed", "changed", "changed"}));
+}
+
+TEST_P(FilterTableTest, LocateLookupBookmarksAndOrdersSeeOnlyTheFilteredRecords) {
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("Id", "1", {}));  // Amount 37
+    TBookmark Outside = Table->GetBookmark();
+    Filter(Table, "Amount >= 50");
+    std::vector<std::string> Passing = Ground("\"Amount\" >= 50");
+    std::string Failing = Ground("\"Amount\" < 50").front();
+
+    // Locate and Lookup find passing records only, in the table's order.
+    EXPECT_FALSE(Table->Locate("Id", Failing, {}));
+    EXPECT_TRUE(Table->Locate("Name", "smi", {loCaseInsensitive, loPartialKey}));
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+              Ground("\"Amount\" >= 50 AND upper(\"Name\") LIKE 'SMI%'").front());
+    EXPECT_TRUE(Table->Lookup("Id", {TValue::FromInteger(std::stoll(Failing))}, "Name").empty());
+    EXPECT_FALSE(
+        Table->Lookup("Id", {TValue::FromInteger(std::stoll(Passing[3]))}, "Name").empty());
+
+    // A bookmark of a passing record returns to it; one of a record outside the filter
+    // fails and leaves the table where it was.
+    ASSERT_TRUE(Table->Locate("Id", Passing[5], {}));
+    TBookmark Inside = Table->GetBookmark();
+    Table->First();
+    Table->SetBookmark(Inside);
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Passing[5]);
+    EXPECT_THROW(Table->SetBookmark(Outside), EDatabaseError);
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Passing[5]);
+
+    // A re-sort keeps the filter and the current record.
+    Table->SetIndexFieldNames("Name");
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Passing[5]);
+    std::vector<std::string> ByName = Ground("\"Amount\" >= 50", "\"Name\", \"Id\"");
+    EXPECT_EQ(WalkForward(Table), ByName);
+    EXPECT_EQ(WalkBackward(Table), ByName);
+    EXPECT_EQ(Table->RecordCount(), static_cast<int64_t>(Passing.size()));
+}
+
+TEST_P(FilterTableTest, OnFilterRecordDecidesOnTheClientAfterTheEnginesFilter) {
+    // Only even Ids, asked of records that already meet the text.
+    std::vector<std::string> Asked;
+    Table->SetOnFilterRecord([&](TDataSet* Data, bool& Accept) {
+        Asked.push_back(Data->FieldByName("Id")->GetAsString());
+        Accept = Data->FieldByName("Id")->GetAsInteger() % 2 == 0;
+    });
+    Filter(Table, "Amount > 20");
+    Table->Open();
+    std::vector<std::string> Expected = Ground("\"Amount\" > 20 AND \"Id\" % 2 = 0");
+    ASSERT_GE(Expected.size(), 3u);
+    EXPECT_EQ(WalkForward(Table), Expected);
+    EXPECT_EQ(WalkBackward(Table), Expected);
+    for (const std::string& Id : Asked)
+        EXPECT_EQ(Ground("\"Id\" = " + Id + " AND \"Amount\" > 20").size(), 1u) << Id;
+    EXPECT_EQ(Table->RecordCount(), static_cast<int64_t>(Expected.size()));
+
+    // Searching scans the accepted records; an odd Id is not there to find.
+    std::string Odd = Ground("\"Amount\" > 20 AND \"Id\" % 2 = 1").front();
+    Table->Last();
+    EXPECT_FALSE(Table->Locate("Id", Odd, {}));
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Expected.back());
+    EXPECT_TRUE(Table->Locate("Id", Expected[2], {}));
+    EXPECT_TRUE(Table->Lookup("Id", {TValue::FromInteger(std::stoll(Odd))}, "Name").empty());
+
+    // Replacing the event applies at once; the current record stays when it passes.
+    Table->SetOnFilterRecord([](TDataSet* Data, bool& Accept) {
+        Accept = Data->FieldByName("Id")->GetAsInteger() % 4 == 0;
+    });
+    std::vector<std::string> Fourths = Ground("\"Amount\" > 20 AND \"Id\" % 4 = 0");
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+              std::stoi(Expected[2]) % 4 == 0 ? Expected[2] : Fourths.front());
+    EXPECT_EQ(WalkForward(Table), Fourths);
+    // Accepting nothing leaves an empty dataset.
+    Table->SetOnFilterRecord([](TDataSet*, bool& Accept) { Accept = false; });
+    EXPECT_TRUE(Table->IsEmpty());
+    EXPECT_EQ(Table->RecordCount(), 0);
+}
+
+TEST_P(FilterTableTest, ADetailTableFiltersTheRecordsOfItsMaster) {
+    Db->Execute(
+        "CREATE TABLE orders (\"OrderNo\" INTEGER PRIMARY KEY, \"CustNo\" INTEGER,"
+        " \"Total\" INTEGER);"
+        "CREATE INDEX orders_cust ON orders (\"CustNo\");"
+        "INSERT INTO orders VALUES (1, 1, 10), (2, 1, 70), (3, 2, 80), (4, 1, 90), (5, 2, 5),"
+        " (6, 3, 60)");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    TTable* Orders = MakeTable("orders");
+    Orders->SetIndexFieldNames("CustNo");
+    Orders->SetMasterSource(Source);
+    Orders->SetMasterFields("Id");
+    Filter(Orders, "Total > 50");
+    Table->Open();
+    Orders->Open();
+    auto Numbers = [&] {
+        std::vector<std::string> Result;
+        for (Orders->First(); !Orders->GetEOF(); Orders->Next())
+            Result.push_back(Orders->FieldByName("OrderNo")->GetAsString());
+        return Result;
+    };
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "4"}));
+    Table->Next();
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(Orders->RecordCount(), 1);
+    Table->Next();
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"6"}));
+}
+
+TEST_P(FilterTableTest, AQueryFiltersTheRowsOfItsStatement) {
+    auto* Query = new TQuery(&Owner);
+    Query->SetDatabaseName(Db->DatabaseName());
+    Query->GetSQL()->SetText(
+        "SELECT \"Id\", \"Name\", \"Amount\" * 2 AS \"Double\" FROM people"
+        " WHERE \"City\" IS NOT NULL ORDER BY \"Name\", \"Id\";");
+    Filter(Query, "Double > 100 AND Name STARTING WITH 'S'");
+    Query->Open();
+    std::vector<std::string> Expected =
+        Ground("\"City\" IS NOT NULL AND \"Amount\" * 2 > 100 AND substr(\"Name\", 1, 1) = 'S'",
+               "\"Name\", \"Id\"");
+    ASSERT_FALSE(Expected.empty());
+    EXPECT_EQ(WalkForward(Query), Expected);
+    EXPECT_EQ(WalkBackward(Query), Expected);
+    EXPECT_EQ(Query->RecordCount(), static_cast<int64_t>(Expected.size()));
+    // Unfiltered, the statement's rows are all there again.
+    Query->SetFiltered(false);
+    EXPECT_EQ(Query->RecordCount(), static_cast<int64_t>(Ground("\"City\" IS NOT NULL").size()));
+}
+
+TEST_P(FilterTableTest, BadFiltersAreRefusedAndTheDatasetKeepsItsState) {
+    struct TCase {
+        const char* Filter;
+        const char* Message;
+    } Cases[] = {
+        {"Name = 'Smith", "Filter expression: expected a closing apostrophe at position 14"},
+        {"(Name = 'Smith'", "Filter expression: expected ')' at position 16"},
+        {"Name == 'Smith'", "Filter expression: expected a value at position 7"},
+        {"Name ~ 'Smith'", "Filter expression: expected an operator at position 6"},
+        {"Amount = 'abc'", "Filter expression: field 'Amount' needs a number at position 10"},
+        {"Name = AND", "Filter expression: expected a value at position 8: 'Name = AND'"},
+        {"Town = 'Paris'", "Filter expression: unknown field 'Town' at position 1"},
+    };
+    Filter(Table, "City = 'Rome'");
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("Id", Ground("\"City\" = 'Rome'")[3], {}));
+    std::string Current = Table->FieldByName("Id")->GetAsString();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Filter);
+        try {
+            Table->SetFilter(Case.Filter);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& Error) {
+            EXPECT_NE(Error.Message().find(Case.Message), std::string::npos) << Error.Message();
+        }
+        EXPECT_TRUE(Table->GetActive());
+        EXPECT_EQ(Table->GetFilter(), "City = 'Rome'");
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Current);
+        EXPECT_EQ(WalkForward(Table), Ground("\"City\" = 'Rome'"));
+        Table->Locate("Id", Current, {});
+    }
+
+    // Set on a closed table, a bad filter fails the opening and leaves nothing open; a
+    // good one is applied when the table opens.
+    Table->Close();
+    Table->SetFilter("Amount > ");
+    EXPECT_THROW(Table->Open(), EDatabaseError);
+    EXPECT_FALSE(Table->GetActive());
+    EXPECT_EQ(Table->FieldCount(), 0);
+    Table->SetFilter("Amount > 90");
+    Table->Open();
+    EXPECT_EQ(WalkForward(Table), Ground("\"Amount\" > 90"));
+
+    // A blank filter with Filtered selects every record.
+    Table->SetFilter("  ");
+    EXPECT_EQ(Table->RecordCount(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FilterTableTest,
+                         ::testing::Values(teSQLite, testing_support::tePostgreSQL), EngineOf);
