@@ -313,3 +313,31 @@ TEST_F(FormFixture, HandlersThatDestroyTheTargetEndTheEvent) {
     EXPECT_EQ(Form->GetActiveControl(), nullptr);
     EXPECT_EQ(Form->ControlCount(), 1);
 }
+
+// In UTF-8 a character may take several bytes: the caret, Backspace and Delete move over
+// whole characters in edits and combo boxes alike.
+TEST_F(FormFixture, EditingStepsOverWholeCharactersInUTF8) {
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    auto* Combo = new TComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetTop(40);
+    for (TWinControl* Control : {static_cast<TWinControl*>(Edit), static_cast<TWinControl*>(Combo)}) {
+        Control->SetFocus();
+        for (char32_t C : {U'a', U'é', U'€', U'b'})
+            Input.TypeUnicode(0, C);
+        ASSERT_EQ(Control->GetText(), "a\xC3\xA9\xE2\x82\xAC" "b");
+        Input.Press(VK_BACK);  // b
+        Input.Press(VK_BACK);  // €
+        EXPECT_EQ(Control->GetText(), "a\xC3\xA9");
+    }
+    Edit->SetFocus();
+    Input.Press(VK_HOME);
+    Input.Press(VK_RIGHT);  // past a
+    Input.Press(VK_DELETE);  // é, both bytes
+    EXPECT_EQ(Edit->GetText(), "a");
+    Edit->SetText("\xC3\xA9x");
+    Input.Press(VK_LEFT);
+    Input.Press(VK_LEFT);  // before é
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+}

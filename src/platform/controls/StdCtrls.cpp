@@ -3,18 +3,31 @@
 
 #include <algorithm>
 
+#include "platform/core/CodePage.h"
+
 namespace platform {
 
 namespace {
 
-// Typing: a printable character inserts at the caret, backspace deletes before it.
+// The caret's place before or after the character next to it: a whole character of the
+// code page, several bytes in UTF-8.
+int CharBefore(const String& Text, int Caret) {
+    return static_cast<int>(PriorCharStart(Text, static_cast<size_t>(Caret)));
+}
+int CharAfter(const String& Text, int Caret) {
+    return static_cast<int>(NextCharStart(Text, static_cast<size_t>(Caret)));
+}
+
+// Typing: a printable character inserts at the caret, backspace deletes the character
+// before it.
 bool EditText(String& Text, int& Caret, char Key) {
     Caret = std::clamp(Caret, 0, static_cast<int>(Text.size()));
     if (Key == static_cast<char>(VK_BACK)) {
         if (Caret == 0)
             return false;
-        Text.erase(static_cast<size_t>(Caret - 1), 1);
-        --Caret;
+        int Start = CharBefore(Text, Caret);
+        Text.erase(static_cast<size_t>(Start), static_cast<size_t>(Caret - Start));
+        Caret = Start;
         return true;
     }
     if (static_cast<unsigned char>(Key) < 32)
@@ -73,10 +86,10 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
     FSelLength = 0;
     switch (Key) {
         case VK_LEFT:
-            FSelStart = std::max(0, FSelStart - 1);
+            FSelStart = CharBefore(GetText(), std::clamp(FSelStart, 0, Length));
             break;
         case VK_RIGHT:
-            FSelStart = std::min(Length, FSelStart + 1);
+            FSelStart = CharAfter(GetText(), std::clamp(FSelStart, 0, Length));
             break;
         case VK_HOME:
             FSelStart = 0;
@@ -87,7 +100,8 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
         case VK_DELETE:
             if (FSelStart < Length) {
                 String Text = GetText();
-                Text.erase(static_cast<size_t>(FSelStart), 1);
+                int End = CharAfter(Text, FSelStart);
+                Text.erase(static_cast<size_t>(FSelStart), static_cast<size_t>(End - FSelStart));
                 int Caret = FSelStart;
                 SetText(Text);
                 FSelStart = Caret;
