@@ -25,6 +25,9 @@ const char* Form =
     "  Caption = 'O''Brien'#232's customers'\n"
     "  object Orders: TTable\n"
     "    Active = True\n"
+    "    Filter = ''\n"
+    "    Filtered = False\n"
+    "    FilterOptions = []\n"
     "    DatabaseName = 'DBPATH'\n"
     "    TableName = 'orders'\n"
     "    IndexFieldNames = 'CustNo;OrderNo'\n"
@@ -33,6 +36,9 @@ const char* Form =
     "  end\n"
     "  object Customers: TTable\n"
     "    Active = True\n"
+    "    Filter = 'CustNo > 0'\n"
+    "    Filtered = True\n"
+    "    FilterOptions = [foCaseInsensitive]\n"
     "    DatabaseName = 'DBPATH'\n"
     "    TableName = 'customer'\n"
     "    IndexFieldNames = ''\n"
@@ -44,6 +50,9 @@ const char* Form =
     "  end\n"
     "  object Lookup: TQuery\n"
     "    Active = False\n"
+    "    Filter = ''\n"
+    "    Filtered = False\n"
+    "    FilterOptions = []\n"
     "    DatabaseName = 'DBPATH'\n"
     "    SQL = (\n"
     "      'SELECT *'\n"
@@ -143,47 +152,46 @@ TEST_F(FormFilesTest, BadFormsNameTheLineAndLeaveNothingBehind) {
         std::string Message;
     } Cases[] = {
         {"object Lookup: TQuery", "object Lookup: TNoSuchClass",
-         "Line 30: unknown class TNoSuchClass of Lookup"},
+         "Line 36: unknown class TNoSuchClass of Lookup"},
         {"    TableName = 'customer'", "    TableNam = 'customer'",
-         "Line 22: Customers.TableNam: unknown property of TTable"},
-        {"    ColCount = 5", "    ColCount = 'five'", "Line 46: Grid.ColCount: a number expected"},
-        {"    Active = True\n    DatabaseName = 'DBPATH'\n    TableName = 'customer'",
-         "    Active = Yes\n    DatabaseName = 'DBPATH'\n    TableName = 'customer'",
-         "Line 20: Customers.Active: True or False expected"},
+         "Line 28: Customers.TableNam: unknown property of TTable"},
+        {"    ColCount = 5", "    ColCount = 'five'", "Line 55: Grid.ColCount: a number expected"},
+        {"    Active = True\n    Filter = 'CustNo > 0'", "    Active = Yes\n    Filter = 'CustNo > 0'",
+         "Line 23: Customers.Active: True or False expected"},
         {"    DataSet = Customers", "    DataSet = Clients",
-         "Line 28: CustomerSource.DataSet: unknown component Clients"},
+         "Line 34: CustomerSource.DataSet: unknown component Clients"},
         {"    DataSet = Customers", "    DataSet = Grid",
-         "Line 28: CustomerSource.DataSet: Invalid value for property DataSet: a TStringGrid is "
+         "Line 34: CustomerSource.DataSet: Invalid value for property DataSet: a TStringGrid is "
          "not of the property's class"},
         {"    Options = [goFixedVertLine, goFixedHorzLine, goColSizing]",
          "    Options = [goFixedVertLine, goSideways]",
-         "Line 52: Grid.Options: goSideways is not a member of TGridOptions"},
+         "Line 61: Grid.Options: goSideways is not a member of TGridOptions"},
         {"    FixedCols = 1", "    FixedCols = 7",
-         "Line 48: Grid.FixedCols: Fixed column count must be less than column count"},
+         "Line 57: Grid.FixedCols: Fixed column count must be less than column count"},
         {"object Grid: TStringGrid", "object Orders: TStringGrid",
-         "Line 37: A component named Orders already exists"},
+         "Line 46: A component named Orders already exists"},
         {"      Text = ''\n    end\n  end\nend\n", "      Text = ''\n    end\n  end\n",
          "Line 1: object CustomerForm has no end"},
         // The end of an inner object is missing: the objects after it seem to be its own,
         // and the file ends with the form open; the indentation names the right one.
         {"    MasterFields = 'CustNo'\n  end\n", "    MasterFields = 'CustNo'\n",
          "Line 11: object Orders has no end"},
-        {"      Text = ''\n    end\n", "      Text = ''\n", "Line 53: object Search has no end"},
+        {"      Text = ''\n    end\n", "      Text = ''\n", "Line 62: object Search has no end"},
         {"  Width = 640", "  Width = 16O", "Line 4: CustomerForm.Width: 16O is not a number"},
         {"  Width = 640", "  Width = $28O", "Line 4: CustomerForm.Width: $28O is not a number"},
         // Values the property cannot hold are refused before the control is asked.
         {"    RowCount = 3", "    RowCount = 2000000000",
-         "Line 47: Grid.RowCount: Invalid value for property RowCount: 2000000000 is not "
+         "Line 56: Grid.RowCount: Invalid value for property RowCount: 2000000000 is not "
          "within 1..10000"},
         {"  Width = 640", "  Width = 99999999999",
          "Line 4: CustomerForm.Width: Invalid value for property Width: 99999999999 is not "
          "within 0..32767"},
         {"    Left = 8", "    Left = -40000",
-         "Line 38: Grid.Left: Invalid value for property Left: -40000 is not within "
+         "Line 47: Grid.Left: Invalid value for property Left: -40000 is not within "
          "-32767..32767"},
         {"    ColCount = 5", "    ColCount = 0",
-         "Line 46: Grid.ColCount: Invalid value for property ColCount: 0 is not within 1..256"},
-        {"    TableName = 'orders'", "    TableName = 'orders", "Line 14: unterminated string"},
+         "Line 55: Grid.ColCount: Invalid value for property ColCount: 0 is not within 1..256"},
+        {"    TableName = 'orders'", "    TableName = 'orders", "Line 17: unterminated string"},
         {"    TableName = 'orders'", "    TableName = 'nothing'",
          "Line 11: Orders: Table 'nothing' does not exist in database 'DBPATH'"},
     };

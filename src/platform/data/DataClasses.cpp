@@ -13,7 +13,12 @@ void RegisterDataClasses() {
         .Property("DataSet", ClassType("TDataSet"), &TDataSource::GetDataSet,
                   &TDataSource::SetDataSet);
     TClassBuilder<TDataSet>("TDataSet", "TComponent", false)
-        .Property("Active", BooleanType(), &TDataSet::GetActive, &TDataSet::SetActive);
+        .Property("Active", BooleanType(), &TDataSet::GetActive, &TDataSet::SetActive)
+        .Property("Filter", StringType(), &TDataSet::GetFilter, &TDataSet::SetFilter)
+        .Property("Filtered", BooleanType(), &TDataSet::GetFiltered, &TDataSet::SetFiltered)
+        .Property("FilterOptions",
+                  SetType("TFilterOptions", {"foCaseInsensitive", "foNoPartialCompare"}),
+                  &TDataSet::GetFilterOptions, &TDataSet::SetFilterOptions);
     TClassBuilder<TBDEDataSet>("TBDEDataSet", "TDataSet", false);
     TClassBuilder<TDBDataSet>("TDBDataSet", "TBDEDataSet", false)
         .Property("DatabaseName", StringType(), &TDBDataSet::GetDatabaseName,
