@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -10,6 +11,65 @@ namespace {
 
 // Marks a parameter in a condition's SQL until the engine's placeholder replaces it.
 const String ParamMark(1, '\x01');
+
+// The spellings of a prefix by letter case fold the letters a to z only, as the engines'
+// case-insensitive comparisons do.
+bool IsAsciiLetter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
+
+char AsciiUpper(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+bool IsSpellingOf(char C, char Of) {
+    return IsAsciiLetter(Of) ? AsciiUpper(C) == AsciiUpper(Of) : C == Of;
+}
+
+bool BeginsWithSpelling(const String& Text, const String& Prefix) {
+    if (Text.size() < Prefix.size())
+        return false;
+    for (size_t I = 0; I < Prefix.size(); ++I)
+        if (!IsSpellingOf(Text[I], Prefix[I]))
+            return false;
+    return true;
+}
+
+bool ByteLess(char A, char B) {
+    return static_cast<unsigned char>(A) < static_cast<unsigned char>(B);
+}
+
+// The smallest spelling of Of that sorts byte-wise after C: a capital sorts before its
+// small letter.
+std::optional<char> SpellingAbove(char Of, char C) {
+    char Capital = AsciiUpper(Of);
+    if (ByteLess(C, Capital))
+        return Capital;
+    if (IsAsciiLetter(Of) && ByteLess(C, static_cast<char>(Capital - 'A' + 'a')))
+        return static_cast<char>(Capital - 'A' + 'a');
+    return std::nullopt;
+}
+
+// The smallest spelling of Prefix by letter case that sorts after the text Text, which
+// begins with none of them; none when Text lies beyond them all.
+std::optional<String> SpellingAfter(const String& Prefix, const String& Text) {
+    const String Head = Text.substr(0, Prefix.size());
+    size_t Shared = 0;  // the leading bytes of Head that spell the prefix's
+    while (Shared < Head.size() && IsSpellingOf(Head[Shared], Prefix[Shared]))
+        ++Shared;
+    if (Shared == Prefix.size())
+        return std::nullopt;
+    // Keep as much of Head as can be kept, raise the byte after it to the next spelling,
+    // and spell the rest as small as it goes (in capitals).
+    for (size_t Keep = Shared + 1; Keep-- > 0;) {
+        std::optional<char> Raised = Keep == Head.size()
+                                         ? std::optional<char>(AsciiUpper(Prefix[Keep]))
+                                         : SpellingAbove(Prefix[Keep], Head[Keep]);
+        if (Raised)
+            return Head.substr(0, Keep) + *Raised + UpperCase(Prefix.substr(Keep + 1));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -164,13 +224,28 @@ bool TTableCursor::Prior() {
 }
 
 String TTableCursor::Identity() const {
+    return IdentityOf(Current());
+}
+
+String TTableCursor::IdentityOf(const TRow& Row) const {
     std::vector<TValue> Values;
     for (int C : FSetup.IdentityColumns)
-        Values.push_back(Current()[static_cast<size_t>(C)]);
+        Values.push_back(Row[static_cast<size_t>(C)]);
     return EncodeValues(Values);
 }
 
 bool TTableCursor::GotoIdentity(const String& Identity) {
+    if (std::optional<TRow> Start = std::exchange(FSetup.StartRow, std::nullopt)) {
+        // The window from the start row's key on begins with the record itself, unless it
+        // has changed since it was read.
+        auto IsTheRecord = [&](const TRow& Row) { return IdentityOf(Row) == Identity; };
+        if (IsTheRecord(*Start)) {
+            TRow Key = KeyOf(*Start);
+            std::vector<TRow> Rows = Fetch(dForward, &Key, true);
+            if (!Rows.empty() && IsTheRecord(Rows[0]))
+                return ShowWindow(std::move(Rows), 0);
+        }
+    }
     std::vector<TValue> Values = DecodeValues(Identity);
     if (Values.size() != FSetup.IdentityColumns.size())
         throw EDatabaseError("Invalid bookmark");
@@ -206,6 +281,9 @@ int64_t TTableCursor::RecordCount() {
 std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
                                          const std::vector<String>& Values, bool CaseInsensitive,
                                          bool PartialKey) {
+    if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
+        IsTextColumn(Columns[0]) && !Values[0].empty())
+        return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
@@ -249,6 +327,32 @@ bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns)
     size_t Fixed = FSetup.FilterColumns.size();
     return Columns.size() == 1 && Fixed < FSetup.OrderColumns.size() &&
            Columns[0] == FSetup.OrderColumns[Fixed];
+}
+
+std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
+    // Texts that begin with the prefix in any letter case lie in one byte range per spelling
+    // of it (BENS, BENs, ..., bens), which the order's index holds apart. A seek from the
+    // smallest spelling finds the first text at or after it: either it begins with a
+    // spelling, and is the first match, or it tells the next spelling that can hold one, so
+    // that the spellings the index shows absent cost no seek of their own.
+    const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
+    String Spelling = UpperCase(Prefix);
+    for (;;) {
+        TConditions Conditions = FilterConditions();
+        Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
+        std::vector<TRow> Rows = RunFirstByLeadingValue(Column, Conditions);
+        if (Rows.empty())
+            return Rows;
+        const TValue& Found = Rows[0][static_cast<size_t>(Column)];
+        if (BeginsWithSpelling(Found.Text, Prefix))
+            return Rows;
+        std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
+        // Each seek must move on; an order that does not follow the bytes (a collation of
+        // its own) ends the search rather than repeat it.
+        if (!Next || *Next <= Spelling)
+            return {};
+        Spelling = std::move(*Next);
+    }
 }
 
 std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
@@ -425,18 +529,21 @@ std::vector<TRow> TTableCursor::Fetch(TDirection Direction, const TRow* Key, boo
     std::vector<TConditions> Terms;
     if (Key == nullptr) {
         Terms.push_back({});
-    } else if (!Inclusive && RowValueSeekIsExact(Direction, *Key)) {
+    } else if (RowValueSeekIsExact(Direction, *Key)) {
         // One seek on the whole key, which the engine serves from the order's index.
         String Columns, Marks;
         for (size_t I = 0; I < Key->size(); ++I) {
             Columns += (I == 0 ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
             Marks += (I == 0 ? "" : ", ") + ParamMark;
         }
-        String Op = Direction == dForward ? " > " : " < ";
+        String Op = Direction == dForward ? " >" : " <";
+        Op += Inclusive ? "= " : " ";
         Terms.push_back({{"(" + Columns + ")" + Op + "(" + Marks + ")", *Key}});
     } else {
         Terms = SeekTerms(Direction, *Key, Inclusive);
     }
+    if (Terms.size() > 1 && FSetup.Connection->RunsInProcess())
+        return FetchTermsInTurn(Direction, Filter, Terms, Limit, static_cast<size_t>(FWindowSize));
 
     int ParamNo = 1;
     std::vector<TValue> Params;
@@ -468,12 +575,41 @@ std::vector<TRow> TTableCursor::Fetch(TDirection Direction, const TRow* Key, boo
     return Rows;
 }
 
+std::vector<TRow> TTableCursor::FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
+                                                 const std::vector<TConditions>& Terms,
+                                                 const String& Limit, size_t WindowSize) {
+    // SeekTerms gives the terms in the order's own order, so each can be read in turn, a
+    // plain seek that the order's index serves, until the window is full. An engine in the
+    // process runs these small statements faster than one union that it has to sort.
+    std::vector<TRow> Rows;
+    for (const TConditions& Term : Terms) {
+        TConditions Conditions = Filter;
+        Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+        std::vector<TValue> Params;
+        for (const TCondition& C : Conditions)
+            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+        int ParamNo = 1;
+        for (TRow& Row : Run(SelectSql(Conditions, Direction, ParamNo) + Limit, Params)) {
+            if (Rows.size() == WindowSize)
+                break;
+            Rows.push_back(std::move(Row));
+        }
+        if (Rows.size() == WindowSize)
+            break;
+    }
+    if (Direction == dBackward)
+        std::reverse(Rows.begin(), Rows.end());
+    return Rows;
+}
+
 std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>& Params) {
     // Cursors of one connection share its prepared statements: a new cursor (a new order, a
     // refresh) finds its statements ready.
     engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
     std::vector<TRow> Rows;
     try {
+        // Every statement of a table cursor is bounded: a window, a record, or a count.
+        Stmt.SetFewRows();
         for (size_t I = 0; I < Params.size(); ++I)
             Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
         while (Stmt.Step())

@@ -77,6 +77,9 @@ class Statement {
     TRow Row() const;
     // Ends the current run and clears the bindings, so the statement can run again.
     virtual void Reset() = 0;
+    // Says that every run gives few rows (a LIMIT bounds them), so that the engine may take
+    // a run's rows at once rather than one by one.
+    virtual void SetFewRows() {}
 };
 
 // A connection to one database. Errors are thrown as EDatabaseError with the engine's
@@ -110,6 +113,9 @@ class Connection {
     virtual String Placeholder(int Index) const = 0;
     // Whether NULL sorts before every other value in an ascending ORDER BY.
     virtual bool NullsSortFirst() const = 0;
+    // Whether statements run in this process, so that a few small ones cost no more than
+    // one that does their work together; false for a server, where each is a round trip.
+    virtual bool RunsInProcess() const { return false; }
     // A row id that breaks ties in tables without a primary key, or empty.
     virtual String RowIdColumn() const = 0;
     // An SQL condition that Column begins with the text of parameter Param, letters a to

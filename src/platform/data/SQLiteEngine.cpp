@@ -204,6 +204,7 @@ class SQLiteConnection : public Connection {
     String Placeholder(int) const override { return "?"; }
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
+    bool RunsInProcess() const override { return true; }
 
     String PrefixCondition(const String& Column, const String& Param,
                            bool CaseInsensitive) const override {
