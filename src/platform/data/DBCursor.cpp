@@ -169,6 +169,11 @@ TTableCursor::TTableCursor(TTableCursorSetup Setup) : FSetup(std::move(Setup)) {
     }
 }
 
+bool TTableCursor::IsNotNullColumn(int Column) const {
+    return static_cast<size_t>(Column) < FSetup.NotNullColumns.size() &&
+           FSetup.NotNullColumns[static_cast<size_t>(Column)];
+}
+
 bool TTableCursor::IsTextColumn(int Column) const {
     return static_cast<size_t>(Column) < FSetup.TextColumns.size() &&
            FSetup.TextColumns[static_cast<size_t>(Column)];
@@ -486,7 +491,7 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
         } else {
             Beyond.push_back(
                 {Column + (Direction == dForward ? " > " : " < ") + ParamMark, {Key[I]}});
-            if (NullsAreBeyond)
+            if (NullsAreBeyond && !IsNotNullColumn(FSetup.OrderColumns[I]))
                 Beyond.push_back({Column + " IS NULL", {}});
         }
         for (const TCondition& B : Beyond) {
@@ -507,7 +512,7 @@ bool TTableCursor::RowValueSeekIsExact(TDirection Direction, const TRow& Key) co
     if ((Direction == dForward) == FSetup.Connection->NullsSortFirst())
         return true;
     for (int Column : FSetup.OrderColumns)
-        if (FSetup.NotNullColumns.empty() || !FSetup.NotNullColumns[static_cast<size_t>(Column)])
+        if (!IsNotNullColumn(Column))
             return false;
     return true;
 }

@@ -109,6 +109,7 @@ class TTableCursor : public TCursor {
     // begins with Prefix in any letter case; none when no record does.
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
     bool IsTextColumn(int Column) const;
+    bool IsNotNullColumn(int Column) const;
     // The conditions, one per union term, that select the rows beyond Key.
     std::vector<TConditions> SeekTerms(TDirection Direction, const TRow& Key, bool Inclusive) const;
     String SelectSql(const TConditions& Conditions, TDirection Direction, int& ParamNo) const;
