@@ -164,8 +164,7 @@ TTableCursor::TTableCursor(TTableCursorSetup Setup) : FSetup(std::move(Setup)) {
         FQuoted.push_back(QuoteSqlName(FSetup.Columns[I]));
         if (I > 0)
             FSelectList += ", ";
-        // Every column gets a plain alias, so that an outer query can order a union by it.
-        FSelectList += FQuoted[I] + " AS c" + std::to_string(I);
+        FSelectList += FQuoted[I];
     }
 }
 
@@ -381,7 +380,7 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
                       " ORDER BY " + Name + " LIMIT 1";
     String Sql = "SELECT " + FSelectList + " FROM " + Table + FilterWhere +
                  (Filter.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
-                 OrderBy(dForward, "") + " LIMIT 1";
+                 OrderBy(dForward) + " LIMIT 1";
     std::vector<TValue> Params;
     for (const TCondition& C : Filter)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
@@ -424,12 +423,12 @@ TTableCursor::TConditions TTableCursor::FilterConditions() const {
     return Conditions;
 }
 
-String TTableCursor::OrderBy(TDirection Direction, const String& Prefix) const {
+String TTableCursor::OrderBy(TDirection Direction) const {
     String Sql;
     for (size_t I = 0; I < FSetup.OrderColumns.size(); ++I) {
         size_t Column = static_cast<size_t>(FSetup.OrderColumns[I]);
         Sql += (I == 0 ? " ORDER BY " : ", ");
-        Sql += Prefix.empty() ? FQuoted[Column] : Prefix + std::to_string(Column);
+        Sql += FQuoted[Column];
         if (Direction == dBackward)
             Sql += " DESC";
     }
@@ -455,7 +454,7 @@ String TTableCursor::WhereClause(const TConditions& Conditions, int& ParamNo) co
 String TTableCursor::SelectSql(const TConditions& Conditions, TDirection Direction,
                                int& ParamNo) const {
     return "SELECT " + FSelectList + " FROM " + QuoteSqlName(FSetup.Table) +
-           WhereClause(Conditions, ParamNo) + OrderBy(Direction, "");
+           WhereClause(Conditions, ParamNo) + OrderBy(Direction);
 }
 
 std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direction,
@@ -466,6 +465,8 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
     // what "beyond a null" is, so each term is a plain seek the engine can serve by index.
     const bool NullsFirst = FSetup.Connection->NullsSortFirst();
     const bool NullsAreBeyond = (Direction == dForward) != NullsFirst;
+    if (OnlyLeadingOrderColumnMayBeNull())
+        return LeadingNullSeekTerms(Direction, Key, Inclusive, NullsAreBeyond);
     auto Equal = [&](size_t I) -> TCondition {
         const String& Column = FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
         if (Key[I].IsNull())
@@ -503,6 +504,52 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
     return Terms;
 }
 
+bool TTableCursor::OnlyLeadingOrderColumnMayBeNull() const {
+    for (size_t I = 1; I < FSetup.OrderColumns.size(); ++I)
+        if (!IsNotNullColumn(FSetup.OrderColumns[I]))
+            return false;
+    return true;
+}
+
+String TTableCursor::RowValueBeyond(TDirection Direction, bool Inclusive, size_t From) const {
+    String Columns, Marks;
+    for (size_t I = From; I < FSetup.OrderColumns.size(); ++I) {
+        Columns += (I == From ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
+        Marks += (I == From ? "" : ", ") + ParamMark;
+    }
+    String Op = Direction == dForward ? " >" : " <";
+    Op += Inclusive ? "= " : " ";
+    return "(" + Columns + ")" + Op + "(" + Marks + ")";
+}
+
+std::vector<TTableCursor::TConditions> TTableCursor::LeadingNullSeekTerms(TDirection Direction,
+                                                                          const TRow& Key,
+                                                                          bool Inclusive,
+                                                                          bool NullsAreBeyond) const {
+    // Only the leading column can be null: the records whose leading value is null lie
+    // together at one end, and among the others (or among them) one row-value comparison
+    // selects exactly those beyond Key. At most two seeks, in the order's own order.
+    const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+    std::vector<TConditions> Terms;
+    if (!Key[0].IsNull()) {
+        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), Key}});
+        if (NullsAreBeyond)
+            Terms.push_back({{Lead + " IS NULL", {}}});
+        return Terms;
+    }
+    TConditions AmongNulls{{Lead + " IS NULL", {}}};
+    if (Key.size() > 1)
+        AmongNulls.push_back(
+            {RowValueBeyond(Direction, Inclusive, 1), TRow(Key.begin() + 1, Key.end())});
+    else if (!Inclusive)
+        AmongNulls.clear();  // a null key of one column has nothing beyond it among nulls
+    if (!AmongNulls.empty())
+        Terms.push_back(AmongNulls);
+    if (!NullsAreBeyond)
+        Terms.push_back({{Lead + " IS NOT NULL", {}}});
+    return Terms;
+}
+
 bool TTableCursor::RowValueSeekIsExact(TDirection Direction, const TRow& Key) const {
     for (const TValue& Value : Key)
         if (Value.IsNull())
@@ -536,56 +583,19 @@ std::vector<TRow> TTableCursor::Fetch(TDirection Direction, const TRow* Key, boo
         Terms.push_back({});
     } else if (RowValueSeekIsExact(Direction, *Key)) {
         // One seek on the whole key, which the engine serves from the order's index.
-        String Columns, Marks;
-        for (size_t I = 0; I < Key->size(); ++I) {
-            Columns += (I == 0 ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
-            Marks += (I == 0 ? "" : ", ") + ParamMark;
-        }
-        String Op = Direction == dForward ? " >" : " <";
-        Op += Inclusive ? "= " : " ";
-        Terms.push_back({{"(" + Columns + ")" + Op + "(" + Marks + ")", *Key}});
+        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
     } else {
         Terms = SeekTerms(Direction, *Key, Inclusive);
     }
-    if (Terms.size() > 1 && FSetup.Connection->RunsInProcess())
-        return FetchTermsInTurn(Direction, Filter, Terms, Limit, static_cast<size_t>(FWindowSize));
-
-    int ParamNo = 1;
-    std::vector<TValue> Params;
-    std::vector<String> Selects;
-    for (TConditions& Term : Terms) {
-        TConditions Conditions = Filter;
-        Conditions.insert(Conditions.end(), Term.begin(), Term.end());
-        for (const TCondition& C : Conditions)
-            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-        Selects.push_back(SelectSql(Conditions, Direction, ParamNo) + Limit);
-    }
-    String Sql;
-    if (Selects.empty())
-        return {};
-    if (Selects.size() == 1) {
-        Sql = Selects[0];
-    } else {
-        Sql = "SELECT * FROM (";
-        for (size_t I = 0; I < Selects.size(); ++I) {
-            if (I > 0)
-                Sql += " UNION ALL ";
-            Sql += "SELECT * FROM (" + Selects[I] + ") AS t" + std::to_string(I);
-        }
-        Sql += ") AS u" + OrderBy(Direction, "c") + Limit;
-    }
-    std::vector<TRow> Rows = Run(Sql, Params);
-    if (Direction == dBackward)
-        std::reverse(Rows.begin(), Rows.end());
-    return Rows;
+    return FetchTermsInTurn(Direction, Filter, Terms, Limit, static_cast<size_t>(FWindowSize));
 }
 
 std::vector<TRow> TTableCursor::FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
                                                  const std::vector<TConditions>& Terms,
                                                  const String& Limit, size_t WindowSize) {
     // SeekTerms gives the terms in the order's own order, so each can be read in turn, a
-    // plain seek that the order's index serves, until the window is full. An engine in the
-    // process runs these small statements faster than one union that it has to sort.
+    // plain seek that the order's index serves, until the window is full: the first terms
+    // usually fill it. One union of the terms would cost the engine more to plan and sort.
     std::vector<TRow> Rows;
     for (const TConditions& Term : Terms) {
         TConditions Conditions = Filter;

@@ -96,7 +96,7 @@ class TTableCursor : public TCursor {
     // rows beyond Key: SQL's NULL logic excludes every row that is null where it differs.
     bool RowValueSeekIsExact(TDirection Direction, const TRow& Key) const;
     int NextWindowSize(TDirection Direction);
-    // Reads the window term by term (SeekTerms) rather than as one union.
+    // Reads the window term by term (SeekTerms).
     std::vector<TRow> FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
                                        const std::vector<TConditions>& Terms, const String& Limit,
                                        size_t WindowSize);
@@ -110,11 +110,17 @@ class TTableCursor : public TCursor {
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
     bool IsTextColumn(int Column) const;
     bool IsNotNullColumn(int Column) const;
-    // The conditions, one per union term, that select the rows beyond Key.
+    // The conditions, one set per term, that select the rows beyond Key, the terms in the
+    // order's own order.
     std::vector<TConditions> SeekTerms(TDirection Direction, const TRow& Key, bool Inclusive) const;
+    bool OnlyLeadingOrderColumnMayBeNull() const;
+    std::vector<TConditions> LeadingNullSeekTerms(TDirection Direction, const TRow& Key,
+                                                  bool Inclusive, bool NullsAreBeyond) const;
+    // "(o_From, ..., o_n) > (?, ..., ?)" or its kin for Direction and Inclusive.
+    String RowValueBeyond(TDirection Direction, bool Inclusive, size_t From) const;
     String SelectSql(const TConditions& Conditions, TDirection Direction, int& ParamNo) const;
     String WhereClause(const TConditions& Conditions, int& ParamNo) const;
-    String OrderBy(TDirection Direction, const String& Prefix) const;
+    String OrderBy(TDirection Direction) const;
     TConditions FilterConditions() const;
     std::vector<TRow> Run(const String& Sql, const std::vector<TValue>& Params);
     TRow KeyOf(const TRow& Row) const;

@@ -113,9 +113,6 @@ class Connection {
     virtual String Placeholder(int Index) const = 0;
     // Whether NULL sorts before every other value in an ascending ORDER BY.
     virtual bool NullsSortFirst() const = 0;
-    // Whether statements run in this process, so that a few small ones cost no more than
-    // one that does their work together; false for a server, where each is a round trip.
-    virtual bool RunsInProcess() const { return false; }
     // A row id that breaks ties in tables without a primary key, or empty.
     virtual String RowIdColumn() const = 0;
     // An SQL condition that Column begins with the text of parameter Param, letters a to

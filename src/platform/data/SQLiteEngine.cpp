@@ -141,9 +141,15 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
         // Only an INTEGER PRIMARY KEY declared AUTOINCREMENT counts as an auto-increment key.
-        for (TColumnInfo& C : Columns)
-            C.AutoIncrement =
-                Declared && C.PrimaryKeyPosition == 1 && UpperCase(C.DeclaredType) == "INTEGER";
+        // An INTEGER PRIMARY KEY is the row id, which is never null.
+        int KeyColumns = static_cast<int>(std::count_if(
+            Columns.begin(), Columns.end(), [](const TColumnInfo& C) { return C.PrimaryKeyPosition > 0; }));
+        for (TColumnInfo& C : Columns) {
+            bool IsRowId =
+                KeyColumns == 1 && C.PrimaryKeyPosition == 1 && UpperCase(C.DeclaredType) == "INTEGER";
+            C.AutoIncrement = Declared && IsRowId;
+            C.NotNull = C.NotNull || IsRowId;
+        }
         return Columns;
     }
 
@@ -204,7 +210,6 @@ class SQLiteConnection : public Connection {
     String Placeholder(int) const override { return "?"; }
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
-    bool RunsInProcess() const override { return true; }
 
     String PrefixCondition(const String& Column, const String& Param,
                            bool CaseInsensitive) const override {
