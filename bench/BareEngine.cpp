@@ -57,8 +57,8 @@ std::string SpellingBeyond(const std::string& Prefix, const std::string& Text) {
     // then the first spelling of the rest.
     size_t Head = 0;
     while (Head < Prefix.size() && Head < Text.size() &&
-           SpellingsOf(static_cast<unsigned char>(Prefix[Head]))
-                   .find(Text[Head]) != std::string::npos)
+           SpellingsOf(static_cast<unsigned char>(Prefix[Head])).find(Text[Head]) !=
+               std::string::npos)
         ++Head;
     for (size_t At = std::min(Head, Prefix.size() - 1) + 1; At-- > 0;) {
         for (char Choice : SpellingsOf(static_cast<unsigned char>(Prefix[At]))) {

@@ -77,10 +77,11 @@ class TLocator : public TBareLocator {
   public:
     TLocator(sqlite3* Db, bool CaseInsensitive)
         : FCaseInsensitive(CaseInsensitive),
-          FStatement(Db, std::string("SELECT ") + SelectList +
-                             (CaseInsensitive ? R"( FROM people WHERE "Name" >= ?1)"
-                                              : R"( FROM people WHERE "Name" >= ?1 AND "Name" < ?2)") +
-                             R"( ORDER BY "Name", "Id" LIMIT 1)") {}
+          FStatement(Db,
+                     std::string("SELECT ") + SelectList +
+                         (CaseInsensitive ? R"( FROM people WHERE "Name" >= ?1)"
+                                          : R"( FROM people WHERE "Name" >= ?1 AND "Name" < ?2)") +
+                         R"( ORDER BY "Name", "Id" LIMIT 1)") {}
 
     bool Find(const std::string& Prefix, uint64_t& Sum) override {
         if (!FCaseInsensitive) {

@@ -58,8 +58,8 @@ class TSearchForm {
         FInput.TypeChar(C);
         if (FEdit->GetLocateResult() != Expected)
             throw std::runtime_error("The locate edit found " +
-                                     std::string(Expected ? "no record" : "a record") +
-                                     " for '" + FEdit->GetText() + "'");
+                                     std::string(Expected ? "no record" : "a record") + " for '" +
+                                     FEdit->GetText() + "'");
         return Expected ? FTable->FieldByName("Name")->GetAsString() : NotFound;
     }
     // Empties the edit for the next name.

@@ -69,9 +69,9 @@ class TGridForm {
             platform::TRect Cell = FGrid->CellRect(I + 1, 0);
             platform::TPoint Centre =
                 FGrid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-            FInput.Click(Centre.X, Centre.Y,
-                         AddToOrder ? platform::TShiftState{platform::ssCtrl}
-                                    : platform::TShiftState{});
+            FInput.Click(
+                Centre.X, Centre.Y,
+                AddToOrder ? platform::TShiftState{platform::ssCtrl} : platform::TShiftState{});
             return;
         }
         throw std::runtime_error("No column " + FieldName);

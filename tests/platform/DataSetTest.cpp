@@ -220,9 +220,9 @@ TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile
 // every mix of letter case, finds what a scan of all names in order finds first.
 TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) {
     const std::vector<std::string> Names = {
-        "Benson", "BENSON", "benson", "bEnSoN", "Bens",  "BENT",  "bent", "Ben",  "B",
-        "b",      "Be-n",   "Abe",    "BEN S",  "Bensq", "zed",   "Zeb",  "_en",  "%en",
-        "BENSONS", "bensonX", "Ä",    "äbc",    "ben\x7fs"};
+        "Benson", "BENSON", "benson",  "bEnSoN",  "Bens",  "BENT",  "bent",    "Ben",
+        "B",      "b",      "Be-n",    "Abe",     "BEN S", "Bensq", "zed",     "Zeb",
+        "_en",    "%en",    "BENSONS", "bensonX", "Ä",     "äbc",   "ben\x7fs"};
     std::string Sql =
         "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30) NOT NULL);"
         "CREATE INDEX words_name ON words (\"Name\");INSERT INTO words VALUES ";
@@ -270,12 +270,15 @@ TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) 
 }
 
 TEST_P(TableTest, ARefusedOrderInAFormNamesTheTableOnce) {
-    const std::string Form = "object People: TTable\n"
-                             "  DatabaseName = '" + Db->DatabaseName() + "'\n"
-                             "  TableName = 'people'\n"
-                             "  IndexFieldNames = 'Amount'\n"
-                             "  Active = True\n"
-                             "end\n";
+    const std::string Form =
+        "object People: TTable\n"
+        "  DatabaseName = '" +
+        Db->DatabaseName() +
+        "'\n"
+        "  TableName = 'people'\n"
+        "  IndexFieldNames = 'Amount'\n"
+        "  Active = True\n"
+        "end\n";
     if (!Local()) {
         std::unique_ptr<TComponent> Read(ReadFormText(Form, nullptr));
         EXPECT_TRUE(static_cast<TTable*>(Read.get())->GetActive());

@@ -273,8 +273,8 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
 int64_t TTableCursor::RecordCount() {
     TConditions Conditions = FilterConditions();
     int ParamNo = 1;
-    String Sql = "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) +
-                 WhereClause(Conditions, ParamNo);
+    String Sql =
+        "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) + WhereClause(Conditions, ParamNo);
     std::vector<TValue> Params;
     for (const TCondition& C : Conditions)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
@@ -522,10 +522,8 @@ String TTableCursor::RowValueBeyond(TDirection Direction, bool Inclusive, size_t
     return "(" + Columns + ")" + Op + "(" + Marks + ")";
 }
 
-std::vector<TTableCursor::TConditions> TTableCursor::LeadingNullSeekTerms(TDirection Direction,
-                                                                          const TRow& Key,
-                                                                          bool Inclusive,
-                                                                          bool NullsAreBeyond) const {
+std::vector<TTableCursor::TConditions> TTableCursor::LeadingNullSeekTerms(
+    TDirection Direction, const TRow& Key, bool Inclusive, bool NullsAreBeyond) const {
     // Only the leading column can be null: the records whose leading value is null lie
     // together at one end, and among the others (or among them) one row-value comparison
     // selects exactly those beyond Key. At most two seeks, in the order's own order.

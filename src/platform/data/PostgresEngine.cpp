@@ -343,7 +343,6 @@ class PostgresConnection : public Connection {
         return Indexes;
     }
 
-
     // Unquoted names are folded to small letters: a name with capitals needs its quotes.
     String NameInSql(const String& Name) const override {
         return IsPlainIdentifier(Name) && Name == LowerCase(Name) ? Name : QuoteIdentifier(Name);

@@ -142,11 +142,12 @@ class SQLiteConnection : public Connection {
                                  "'");
         // Only an INTEGER PRIMARY KEY declared AUTOINCREMENT counts as an auto-increment key.
         // An INTEGER PRIMARY KEY is the row id, which is never null.
-        int KeyColumns = static_cast<int>(std::count_if(
-            Columns.begin(), Columns.end(), [](const TColumnInfo& C) { return C.PrimaryKeyPosition > 0; }));
+        int KeyColumns = static_cast<int>(
+            std::count_if(Columns.begin(), Columns.end(),
+                          [](const TColumnInfo& C) { return C.PrimaryKeyPosition > 0; }));
         for (TColumnInfo& C : Columns) {
-            bool IsRowId =
-                KeyColumns == 1 && C.PrimaryKeyPosition == 1 && UpperCase(C.DeclaredType) == "INTEGER";
+            bool IsRowId = KeyColumns == 1 && C.PrimaryKeyPosition == 1 &&
+                           UpperCase(C.DeclaredType) == "INTEGER";
             C.AutoIncrement = Declared && IsRowId;
             C.NotNull = C.NotNull || IsRowId;
         }
@@ -205,7 +206,6 @@ class SQLiteConnection : public Connection {
                 Indexes.push_back(Listed[I]);
         return Indexes;
     }
-
 
     String Placeholder(int) const override { return "?"; }
     bool NullsSortFirst() const override { return true; }
