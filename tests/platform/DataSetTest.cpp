@@ -216,6 +216,23 @@ TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile
                      "ORDER BY Name, Id LIMIT 1")[0]);
 }
 
+TEST_P(TableTest, AReopenedTableSeesColumnsAddedMeanwhileByAnotherConnection) {
+    // A server connection remembers a table's columns until an open with them fails.
+    if (!Local())
+        GTEST_SKIP() << "a local file's remembered columns follow its schema version";
+    // A second table keeps the shared connection, and what it remembers, alive.
+    TTable Other(&Owner);
+    Other.SetDatabaseName(Db->DatabaseName());
+    Other.SetTableName("people");
+    Other.Open();
+    Table->Open();
+    EXPECT_EQ(Table->FindField("Note"), nullptr);
+    Table->Close();
+    Execute("ALTER TABLE people ADD COLUMN \"Note\" VARCHAR(10)");
+    Table->Open();
+    EXPECT_NE(Table->FindField("Note"), nullptr);
+}
+
 // A case-insensitive search for a prefix in the order's leading field, on names spelled in
 // every mix of letter case, finds what a scan of all names in order finds first.
 TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) {
