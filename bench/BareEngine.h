@@ -13,16 +13,25 @@ namespace varnbench {
 // The table's columns in the table's order, as TTable selects them.
 extern const char* const SelectList;
 
-// The byte range that holds every text beginning with Prefix (in any letter case when
-// CaseInsensitive): from the prefix in capitals to the prefix in small letters with its
-// last byte raised. An index on the column can seek it. REQUIRES: Prefix is non-empty
+// The byte range that holds every text beginning with Prefix: from Prefix to Prefix with
+// its last byte raised. An index on the column can seek it. REQUIRES: Prefix is non-empty
 // and its last byte is below 0xFF.
-std::pair<std::string, std::string> PrefixRange(const std::string& Prefix, bool CaseInsensitive);
-// Prefix as a LIKE pattern, with backslash escaping the wildcards.
-std::string LikePrefixPattern(const std::string& Prefix);
+std::pair<std::string, std::string> PrefixRange(const std::string& Prefix);
+
+// A case-insensitive prefix search as a skip scan over a byte-ordered index: each spelling
+// of the prefix by letter case (BEN, BEn, ..., ben) is a range of its own. Seeking from the
+// first spelling, the text found either begins with a spelling (the answer) or lies between
+// two spellings, and the search goes on from the first spelling after it.
+// Whether Text begins with Prefix, letters a to z in any case.
+bool BeginsInAnyCase(const std::string& Text, const std::string& Prefix);
+// The first spelling of Prefix, all capitals.
+std::string FirstSpelling(const std::string& Prefix);
+// The smallest spelling of Prefix that sorts after Text, which begins with no spelling of
+// it; empty when there is none.
+std::string SpellingBeyond(const std::string& Prefix, const std::string& Text);
 
 // Finds the first record in Name order (Id breaking ties) whose Name begins with a prefix,
-// with a statement prepared once.
+// with statements prepared once.
 class TBareLocator {
   public:
     virtual ~TBareLocator() = default;
@@ -45,6 +54,9 @@ class TBareConnection {
     // Reads the first Count rows in the order OrderBy (the text after ORDER BY) with a
     // statement made for this read.
     virtual void ReadFirst(const std::string& OrderBy, int Count, uint64_t& Sum) = 0;
+    // Reads the last Count rows in the order of Column, from the end backwards with a
+    // statement made for this read, folding them in the order's direction.
+    virtual void ReadLast(const std::string& Column, int Count, uint64_t& Sum) = 0;
     virtual std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) = 0;
     // A scroller standing before the first row of the order.
     virtual std::unique_ptr<TBareScroller> Scroller(const std::string& OrderBy) = 0;

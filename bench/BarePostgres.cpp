@@ -41,17 +41,16 @@ std::string UniqueName(const char* Stem) {
 
 class TLocator : public TBareLocator {
   public:
-    // The smallest matching Name is read from the Name index alone, then that name's first
-    // record by Id. Asked in one go with ORDER BY "Name", "Id", the server sorts each run of
-    // equal names by Id and, to know where the first run ends, reads on to the next row
-    // that passes the test: to the end of the range when few names do.
+    // One round trip per seek: the first Name at or after a text is read from the Name index
+    // alone, then that name's record of smallest Id. Asked in one go with ORDER BY "Name",
+    // "Id", the server would sort each run of equal names by Id and read on to learn where
+    // the run ends.
     TLocator(TPgConnection& Db, bool CaseInsensitive)
         : FDb(Db), FCaseInsensitive(CaseInsensitive), FName(UniqueName("bare_locate_")) {
-        // Within the range a case-sensitive prefix needs no further test.
         FDb.Prepare(FName, std::string("SELECT ") + SelectList +
                                R"( FROM people WHERE "Name" = (SELECT "Name" FROM people)" +
-                               R"( WHERE "Name" >= $1 AND "Name" < $2)" +
-                               (CaseInsensitive ? R"( AND "Name" ILIKE $3)" : "") +
+                               (CaseInsensitive ? R"( WHERE "Name" >= $1)"
+                                                : R"( WHERE "Name" >= $1 AND "Name" < $2)") +
                                R"( ORDER BY "Name" LIMIT 1) ORDER BY "Id" LIMIT 1)");
     }
     ~TLocator() override { PQclear(PQexec(FDb.Handle(), ("DEALLOCATE " + FName).c_str())); }
@@ -59,13 +58,27 @@ class TLocator : public TBareLocator {
     TLocator& operator=(const TLocator&) = delete;
 
     bool Find(const std::string& Prefix, uint64_t& Sum) override {
-        auto [Low, High] = PrefixRange(Prefix, FCaseInsensitive);
-        std::vector<std::string> Params{Low, High};
-        if (FCaseInsensitive)
-            Params.push_back(LikePrefixPattern(Prefix));
-        TPgResult Result = FDb.RunPrepared(FName, Params);
-        FoldRows(Result.get(), Sum);
-        return PQntuples(Result.get()) > 0;
+        if (!FCaseInsensitive) {
+            auto [Low, High] = PrefixRange(Prefix);
+            TPgResult Result = FDb.RunPrepared(FName, {Low, High});
+            FoldRows(Result.get(), Sum);
+            return PQntuples(Result.get()) > 0;
+        }
+        // The skip scan over the spellings of the prefix (BareEngine.h).
+        std::string Spelling = FirstSpelling(Prefix);
+        while (!Spelling.empty()) {
+            TPgResult Result = FDb.RunPrepared(FName, {Spelling});
+            if (PQntuples(Result.get()) == 0)
+                return false;
+            std::string Name(PQgetvalue(Result.get(), 0, NameColumn),
+                             static_cast<size_t>(PQgetlength(Result.get(), 0, NameColumn)));
+            if (BeginsInAnyCase(Name, Prefix)) {
+                FoldRows(Result.get(), Sum);
+                return true;
+            }
+            Spelling = SpellingBeyond(Prefix, Name);
+        }
+        return false;
     }
 
   private:
@@ -109,6 +122,12 @@ class TConnection : public TBareConnection {
         TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
                                    OrderBy + " LIMIT " + std::to_string(Count));
         FoldRows(Rows.get(), Sum);
+    }
+    void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
+        TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
+                                   Column + " DESC LIMIT " + std::to_string(Count));
+        for (int Row = PQntuples(Rows.get()); Row-- > 0;)
+            Fold(Sum, ReadRow(Rows.get(), Row));
     }
     std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) override {
         return std::make_unique<TLocator>(FDb, CaseInsensitive);

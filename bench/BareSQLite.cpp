@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "BareEngine.h"
 #include "BenchSupport.h"
@@ -33,6 +34,10 @@ class TStatement {
     }
     void Reset() { sqlite3_reset(FStmt); }
     int64_t Integer(int Column) const { return sqlite3_column_int64(FStmt, Column); }
+    std::string Text(int Column) const {
+        auto* Bytes = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Column));
+        return std::string(Bytes, static_cast<size_t>(sqlite3_column_bytes(FStmt, Column)));
+    }
     void BindText(int Index, const std::string& Text) {
         sqlite3_bind_text(FStmt, Index, Text.data(), static_cast<int>(Text.size()),
                           SQLITE_TRANSIENT);
@@ -66,22 +71,47 @@ class TStatement {
     sqlite3_stmt* FStmt = nullptr;
 };
 
+// Seeks the Name index, whose entries end with the row id (Id), so that the first entry at
+// or after a text is the record sought in Name, Id order, read in the same step.
 class TLocator : public TBareLocator {
   public:
     TLocator(sqlite3* Db, bool CaseInsensitive)
         : FCaseInsensitive(CaseInsensitive),
-          // Within the range a case-sensitive prefix needs no further test.
-          FStatement(Db, std::string("SELECT ") + SelectList +
-                             R"( FROM people WHERE "Name" >= ?1 AND "Name" < ?2)" +
-                             (CaseInsensitive ? R"( AND "Name" LIKE ?3 ESCAPE '\')" : "") +
-                             R"( ORDER BY "Name", "Id" LIMIT 1)") {}
+          FStatement(Db,
+                     std::string("SELECT ") + SelectList +
+                         (CaseInsensitive ? R"( FROM people WHERE "Name" >= ?1)"
+                                          : R"( FROM people WHERE "Name" >= ?1 AND "Name" < ?2)") +
+                         R"( ORDER BY "Name", "Id" LIMIT 1)") {}
 
     bool Find(const std::string& Prefix, uint64_t& Sum) override {
-        auto [Low, High] = PrefixRange(Prefix, FCaseInsensitive);
-        FStatement.BindText(1, Low);
-        FStatement.BindText(2, High);
-        if (FCaseInsensitive)
-            FStatement.BindText(3, LikePrefixPattern(Prefix));
+        if (!FCaseInsensitive) {
+            auto [Low, High] = PrefixRange(Prefix);
+            FStatement.BindText(1, Low);
+            FStatement.BindText(2, High);
+            return Read(Sum);
+        }
+        // The skip scan over the spellings of the prefix (BareEngine.h).
+        std::string Spelling = FirstSpelling(Prefix);
+        while (!Spelling.empty()) {
+            FStatement.BindText(1, Spelling);
+            if (!FStatement.Step()) {
+                FStatement.Reset();
+                return false;
+            }
+            std::string Name = FStatement.Text(NameColumn);
+            if (BeginsInAnyCase(Name, Prefix)) {
+                Fold(Sum, FStatement.ReadRow());
+                FStatement.Reset();
+                return true;
+            }
+            FStatement.Reset();
+            Spelling = SpellingBeyond(Prefix, Name);
+        }
+        return false;
+    }
+
+  private:
+    bool Read(uint64_t& Sum) {
         bool Found = FStatement.Step();
         if (Found)
             Fold(Sum, FStatement.ReadRow());
@@ -89,7 +119,6 @@ class TLocator : public TBareLocator {
         return Found;
     }
 
-  private:
     bool FCaseInsensitive;
     TStatement FStatement;
 };
@@ -132,6 +161,15 @@ class TConnection : public TBareConnection {
                                   OrderBy + " LIMIT " + std::to_string(Count));
         while (First.Step())
             Fold(Sum, First.ReadRow());
+    }
+    void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
+        TStatement Last(FDb, std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
+                                 Column + " DESC LIMIT " + std::to_string(Count));
+        std::vector<std::string> Names;
+        while (Last.Step())
+            Names.push_back(Last.ReadRow());
+        for (auto Name = Names.rbegin(); Name != Names.rend(); ++Name)
+            Fold(Sum, *Name);
     }
     std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) override {
         return std::make_unique<TLocator>(FDb, CaseInsensitive);

@@ -1,12 +1,15 @@
-// Incremental search as a user types: six-letter names typed letter by letter into a
+// Incremental search as a user types: six-letter texts typed letter by letter into a
 // TDBLocateEdit bound to the large table (its indexed Name, default options), on SQLite
 // and, when VARN_PG_CONNINFO names a server, on PostgreSQL. Each keystroke is timed beside
-// the bare engine's query that finds the same record for the prefix typed so far.
+// the bare engine's search that finds the same record (or none) for the prefix typed so far.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BareEngine.h"
 #include "BenchSupport.h"
@@ -17,6 +20,14 @@
 namespace varnbench {
 
 namespace {
+
+// What a keystroke that finds no record folds into the checksum.
+const std::string NotFound = "(none)";
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values.empty() ? 0 : Values[Values.size() / 2];
+}
 
 // A form with a locate edit bound to the large table in Name order, the focus in the
 // edit, typed into through the input layer.
@@ -41,13 +52,15 @@ class TSearchForm {
     TSearchForm(const TSearchForm&) = delete;
     TSearchForm& operator=(const TSearchForm&) = delete;
 
-    // Types one character; gives the Name of the record the search moved to.
-    std::string Type(char C) {
+    // Types one character; gives the Name of the record the search moved to, or NotFound
+    // when it found none. Fails when that is not what Expected says.
+    std::string Type(char C, bool Expected) {
         FInput.TypeChar(C);
-        if (!FEdit->GetLocateResult())
-            throw std::runtime_error("The locate edit found no record for '" + FEdit->GetText() +
-                                     "'");
-        return FTable->FieldByName("Name")->GetAsString();
+        if (FEdit->GetLocateResult() != Expected)
+            throw std::runtime_error("The locate edit found " +
+                                     std::string(Expected ? "no record" : "a record") + " for '" +
+                                     FEdit->GetText() + "'");
+        return Expected ? FTable->FieldByName("Name")->GetAsString() : NotFound;
     }
     // Empties the edit for the next name.
     void Clear() { FEdit->SetText(""); }
@@ -59,38 +72,64 @@ class TSearchForm {
     varn::TDBLocateEdit* FEdit = nullptr;
 };
 
-// Types Name from an empty edit in each iteration, beside the bare engine finding the
-// first record that begins with each prefix of Name in turn; the times are per keystroke.
-void BM_TypeName(benchmark::State& State, TEngineKind Kind, const std::string& Name) {
+// Types Text from an empty edit in each iteration, beside the bare engine finding the first
+// record that begins with each prefix of Text in turn (or none, where no name has it); the
+// times are per keystroke. Each keystroke is also timed alone on both sides, and the
+// slowest keystroke's medians are a figure of their own.
+void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& Text) {
     Guarded(State, [&] {
         TBareEngine& Engine = BareEngine(Kind);
         TSearchForm Form(Engine);
         std::unique_ptr<TBareLocator> Bare = Engine.Held().Locator(true);
-        TPair Pair(State, Engine.Heading(), "type '" + Name + "' letter by letter (per keystroke)",
-                   static_cast<int>(Name.size()));
+        // Which prefixes some name has, asked once beforehand; both sides must agree.
+        std::vector<bool> Exists;
+        for (size_t Typed = 1; Typed <= Text.size(); ++Typed) {
+            uint64_t Ignored = 0;
+            Exists.push_back(Bare->Find(Text.substr(0, Typed), Ignored));
+        }
+        std::vector<std::vector<double>> VarnKeys(Text.size()), BareKeys(Text.size());
+        auto Timed = [](std::vector<double>& Times, auto&& Work) {
+            auto Start = Clock::now();
+            Work();
+            Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
+        };
+        const std::string Operation = "type '" + Text + "' letter by letter";
+        TPair Pair(State, Engine.Heading(), Operation + " (per keystroke)",
+                   static_cast<int>(Text.size()));
         for (auto _ : State) {
             Form.Clear();
             Pair.Run(
                 [&](uint64_t& Sum) {
-                    for (char C : Name)
-                        Fold(Sum, Form.Type(C));
+                    for (size_t I = 0; I < Text.size(); ++I)
+                        Timed(VarnKeys[I], [&] { Fold(Sum, Form.Type(Text[I], Exists[I])); });
                 },
                 [&](uint64_t& Sum) {
-                    for (size_t Typed = 1; Typed <= Name.size(); ++Typed)
-                        if (!Bare->Find(Name.substr(0, Typed), Sum))
-                            throw std::runtime_error("No name begins with " +
-                                                     Name.substr(0, Typed));
+                    for (size_t I = 0; I < Text.size(); ++I)
+                        Timed(BareKeys[I], [&] {
+                            if (Bare->Find(Text.substr(0, I + 1), Sum) != Exists[I])
+                                throw std::runtime_error("The bare search changed its mind");
+                            if (!Exists[I])
+                                Fold(Sum, NotFound);
+                        });
                 });
         }
+        size_t Slowest = 0;
+        for (size_t I = 1; I < Text.size(); ++I)
+            if (Median(VarnKeys[I]) > Median(VarnKeys[Slowest]))
+                Slowest = I;
+        Record({Engine.Heading(),
+                Operation + ": slowest keystroke ('" + Text.substr(0, Slowest + 1) + "')",
+                Median(VarnKeys[Slowest]), Median(BareKeys[Slowest]), false});
     });
 }
 
 void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
-    // Early, midway and late in the alphabet. A fixed count of names typed, so that the
-    // median stands on several even where one name takes a second.
-    for (const char* Name : {"Benson", "Morley", "Wilton"})
-        benchmark::RegisterBenchmark((Engine + "/BM_TypeName/" + Name).c_str(), BM_TypeName, Kind,
-                                     std::string(Name))
+    // Names early, midway and late in the alphabet; then texts that no name begins with
+    // from their fifth letter on, and from their first. A fixed count of texts typed, so
+    // that the median stands on several even where one text takes a second.
+    for (const char* Text : {"Benson", "Morley", "Wilton", "Bensqx", "Xanter"})
+        benchmark::RegisterBenchmark((Engine + "/BM_TypeText/" + Text).c_str(), BM_TypeText, Kind,
+                                     std::string(Text))
             ->Iterations(Kind == ekSQLite ? 100 : 10)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // engine runs on SQLite and on PostgreSQL alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -185,13 +186,116 @@ TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecord) {
     }
 }
 
+TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile) {
+    std::vector<std::string> ByCityName =
+        Db->Column("SELECT \"Id\" FROM people ORDER BY \"City\", \"Name\", \"Id\"");
+    Table->Open();
+    // A record with a null City and one in the middle of the order: both ways from there.
+    for (const char* Id : {"7", "123"}) {
+        Table->SetIndexFieldNames("");
+        ASSERT_TRUE(Table->Locate("Id", Id, {}));
+        Table->SetIndexFieldNames("City;Name");
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+        auto At = std::find(ByCityName.begin(), ByCityName.end(), Id);
+        Table->Prior();
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At - 1));
+        Table->Next();
+        Table->Next();
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At + 1));
+    }
+    // The current record's key changed in the database since it was read: the new order
+    // still stands on it, where it is now.
+    Table->SetIndexFieldNames("");
+    ASSERT_TRUE(Table->Locate("Id", "123", {}));
+    Execute("UPDATE people SET Name = 'Aaron', City = NULL WHERE Id = 123");
+    Table->SetIndexFieldNames("City;Name");
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "123");
+    Table->Next();
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+              Ground("SELECT Id FROM people WHERE City IS NULL AND Name > 'Aaron' "
+                     "ORDER BY Name, Id LIMIT 1")[0]);
+}
+
+TEST_P(TableTest, AReopenedTableSeesColumnsAddedMeanwhileByAnotherConnection) {
+    // A server connection remembers a table's columns until an open with them fails.
+    if (!Local())
+        GTEST_SKIP() << "a local file's remembered columns follow its schema version";
+    // A second table keeps the shared connection, and what it remembers, alive.
+    TTable Other(&Owner);
+    Other.SetDatabaseName(Db->DatabaseName());
+    Other.SetTableName("people");
+    Other.Open();
+    Table->Open();
+    EXPECT_EQ(Table->FindField("Note"), nullptr);
+    Table->Close();
+    Execute("ALTER TABLE people ADD COLUMN \"Note\" VARCHAR(10)");
+    Table->Open();
+    EXPECT_NE(Table->FindField("Note"), nullptr);
+}
+
+// A case-insensitive search for a prefix in the order's leading field, on names spelled in
+// every mix of letter case, finds what a scan of all names in order finds first.
+TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) {
+    const std::vector<std::string> Names = {
+        "Benson", "BENSON", "benson",  "bEnSoN",  "Bens",  "BENT",  "bent",    "Ben",
+        "B",      "b",      "Be-n",    "Abe",     "BEN S", "Bensq", "zed",     "Zeb",
+        "_en",    "%en",    "BENSONS", "bensonX", "Ä",     "äbc",   "ben\x7fs"};
+    std::string Sql =
+        "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30) NOT NULL);"
+        "CREATE INDEX words_name ON words (\"Name\");INSERT INTO words VALUES ";
+    for (size_t I = 0; I < Names.size(); ++I)
+        for (int Copy = 0; Copy < 2; ++Copy)
+            Sql += std::string(I + Copy > 0 ? "," : "") + "(" + std::to_string(I * 2 + Copy + 1) +
+                   ",'" + Names[I] + "')";
+    auto Db = TTestDatabase::Make(GetParam(), Sql + ";");
+    TComponent Owner{nullptr};
+    TTable Table(&Owner);
+    Table.SetDatabaseName(Db->DatabaseName());
+    Table.SetTableName("words");
+    Table.SetIndexFieldNames("Name");
+    Table.Open();
+
+    // The records in Name order, bytes compared, as the engine orders them.
+    std::vector<std::pair<std::string, int>> Ordered;
+    for (size_t I = 0; I < Names.size(); ++I)
+        Ordered.push_back({Names[I], static_cast<int>(I * 2 + 1)});
+    std::sort(Ordered.begin(), Ordered.end());
+    auto Fold = [](std::string Text) {
+        for (char& C : Text)
+            if (C >= 'a' && C <= 'z')
+                C = static_cast<char>(C - 'a' + 'A');
+        return Text;
+    };
+    std::vector<std::string> Prefixes = {"bensq", "BENSQX", "x", "bf", "BEO", "Bensonxx", "ben t"};
+    for (const std::string& Name : Names)
+        for (size_t Length = 1; Length <= Name.size(); ++Length)
+            Prefixes.push_back(Fold(Name.substr(0, Length)));
+    for (const std::string& Prefix : Prefixes) {
+        int Expected = 0;
+        for (const auto& [Name, Id] : Ordered)
+            if (Fold(Name).compare(0, Prefix.size(), Fold(Prefix)) == 0) {
+                Expected = Id;
+                break;
+            }
+        Table.First();
+        bool Found = Table.Locate("Name", Prefix, {loCaseInsensitive, loPartialKey});
+        EXPECT_EQ(Found, Expected != 0) << Prefix;
+        // Where nothing is found the table stays on the first record.
+        EXPECT_EQ(Table.FieldByName("Id")->GetAsInteger(), Found ? Expected : Ordered[0].second)
+            << Prefix;
+    }
+}
+
 TEST_P(TableTest, ARefusedOrderInAFormNamesTheTableOnce) {
-    const std::string Form = "object People: TTable\n"
-                             "  DatabaseName = '" + Db->DatabaseName() + "'\n"
-                             "  TableName = 'people'\n"
-                             "  IndexFieldNames = 'Amount'\n"
-                             "  Active = True\n"
-                             "end\n";
+    const std::string Form =
+        "object People: TTable\n"
+        "  DatabaseName = '" +
+        Db->DatabaseName() +
+        "'\n"
+        "  TableName = 'people'\n"
+        "  IndexFieldNames = 'Amount'\n"
+        "  Active = True\n"
+        "end\n";
     if (!Local()) {
         std::unique_ptr<TComponent> Read(ReadFormText(Form, nullptr));
         EXPECT_TRUE(static_cast<TTable*>(Read.get())->GetActive());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -10,6 +11,65 @@ namespace {
 
 // Marks a parameter in a condition's SQL until the engine's placeholder replaces it.
 const String ParamMark(1, '\x01');
+
+// The spellings of a prefix by letter case fold the letters a to z only, as the engines'
+// case-insensitive comparisons do.
+bool IsAsciiLetter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
+
+char AsciiUpper(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+bool IsSpellingOf(char C, char Of) {
+    return IsAsciiLetter(Of) ? AsciiUpper(C) == AsciiUpper(Of) : C == Of;
+}
+
+bool BeginsWithSpelling(const String& Text, const String& Prefix) {
+    if (Text.size() < Prefix.size())
+        return false;
+    for (size_t I = 0; I < Prefix.size(); ++I)
+        if (!IsSpellingOf(Text[I], Prefix[I]))
+            return false;
+    return true;
+}
+
+bool ByteLess(char A, char B) {
+    return static_cast<unsigned char>(A) < static_cast<unsigned char>(B);
+}
+
+// The smallest spelling of Of that sorts byte-wise after C: a capital sorts before its
+// small letter.
+std::optional<char> SpellingAbove(char Of, char C) {
+    char Capital = AsciiUpper(Of);
+    if (ByteLess(C, Capital))
+        return Capital;
+    if (IsAsciiLetter(Of) && ByteLess(C, static_cast<char>(Capital - 'A' + 'a')))
+        return static_cast<char>(Capital - 'A' + 'a');
+    return std::nullopt;
+}
+
+// The smallest spelling of Prefix by letter case that sorts after the text Text, which
+// begins with none of them; none when Text lies beyond them all.
+std::optional<String> SpellingAfter(const String& Prefix, const String& Text) {
+    const String Head = Text.substr(0, Prefix.size());
+    size_t Shared = 0;  // the leading bytes of Head that spell the prefix's
+    while (Shared < Head.size() && IsSpellingOf(Head[Shared], Prefix[Shared]))
+        ++Shared;
+    if (Shared == Prefix.size())
+        return std::nullopt;
+    // Keep as much of Head as can be kept, raise the byte after it to the next spelling,
+    // and spell the rest as small as it goes (in capitals).
+    for (size_t Keep = Shared + 1; Keep-- > 0;) {
+        std::optional<char> Raised = Keep == Head.size()
+                                         ? std::optional<char>(AsciiUpper(Prefix[Keep]))
+                                         : SpellingAbove(Prefix[Keep], Head[Keep]);
+        if (Raised)
+            return Head.substr(0, Keep) + *Raised + UpperCase(Prefix.substr(Keep + 1));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -104,9 +164,13 @@ TTableCursor::TTableCursor(TTableCursorSetup Setup) : FSetup(std::move(Setup)) {
         FQuoted.push_back(QuoteSqlName(FSetup.Columns[I]));
         if (I > 0)
             FSelectList += ", ";
-        // Every column gets a plain alias, so that an outer query can order a union by it.
-        FSelectList += FQuoted[I] + " AS c" + std::to_string(I);
+        FSelectList += FQuoted[I];
     }
+}
+
+bool TTableCursor::IsNotNullColumn(int Column) const {
+    return static_cast<size_t>(Column) < FSetup.NotNullColumns.size() &&
+           FSetup.NotNullColumns[static_cast<size_t>(Column)];
 }
 
 bool TTableCursor::IsTextColumn(int Column) const {
@@ -164,13 +228,28 @@ bool TTableCursor::Prior() {
 }
 
 String TTableCursor::Identity() const {
+    return IdentityOf(Current());
+}
+
+String TTableCursor::IdentityOf(const TRow& Row) const {
     std::vector<TValue> Values;
     for (int C : FSetup.IdentityColumns)
-        Values.push_back(Current()[static_cast<size_t>(C)]);
+        Values.push_back(Row[static_cast<size_t>(C)]);
     return EncodeValues(Values);
 }
 
 bool TTableCursor::GotoIdentity(const String& Identity) {
+    if (std::optional<TRow> Start = std::exchange(FSetup.StartRow, std::nullopt)) {
+        // The window from the start row's key on begins with the record itself, unless it
+        // has changed since it was read.
+        auto IsTheRecord = [&](const TRow& Row) { return IdentityOf(Row) == Identity; };
+        if (IsTheRecord(*Start)) {
+            TRow Key = KeyOf(*Start);
+            std::vector<TRow> Rows = Fetch(dForward, &Key, true);
+            if (!Rows.empty() && IsTheRecord(Rows[0]))
+                return ShowWindow(std::move(Rows), 0);
+        }
+    }
     std::vector<TValue> Values = DecodeValues(Identity);
     if (Values.size() != FSetup.IdentityColumns.size())
         throw EDatabaseError("Invalid bookmark");
@@ -206,6 +285,9 @@ int64_t TTableCursor::RecordCount() {
 std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
                                          const std::vector<String>& Values, bool CaseInsensitive,
                                          bool PartialKey) {
+    if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
+        IsTextColumn(Columns[0]) && !Values[0].empty())
+        return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
@@ -251,6 +333,32 @@ bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns)
            Columns[0] == FSetup.OrderColumns[Fixed];
 }
 
+std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
+    // Texts that begin with the prefix in any letter case lie in one byte range per spelling
+    // of it (BENS, BENs, ..., bens), which the order's index holds apart. A seek from the
+    // smallest spelling finds the first text at or after it: either it begins with a
+    // spelling, and is the first match, or it tells the next spelling that can hold one, so
+    // that the spellings the index shows absent cost no seek of their own.
+    const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
+    String Spelling = UpperCase(Prefix);
+    for (;;) {
+        TConditions Conditions = FilterConditions();
+        Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
+        std::vector<TRow> Rows = RunFirstByLeadingValue(Column, Conditions);
+        if (Rows.empty())
+            return Rows;
+        const TValue& Found = Rows[0][static_cast<size_t>(Column)];
+        if (BeginsWithSpelling(Found.Text, Prefix))
+            return Rows;
+        std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
+        // Each seek must move on; an order that does not follow the bytes (a collation of
+        // its own) ends the search rather than repeat it.
+        if (!Next || *Next <= Spelling)
+            return {};
+        Spelling = std::move(*Next);
+    }
+}
+
 std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
     int ParamNo = 1;
     std::vector<TValue> Params;
@@ -272,7 +380,7 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
                       " ORDER BY " + Name + " LIMIT 1";
     String Sql = "SELECT " + FSelectList + " FROM " + Table + FilterWhere +
                  (Filter.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
-                 OrderBy(dForward, "") + " LIMIT 1";
+                 OrderBy(dForward) + " LIMIT 1";
     std::vector<TValue> Params;
     for (const TCondition& C : Filter)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
@@ -319,12 +427,12 @@ TTableCursor::TConditions TTableCursor::FilterConditions() const {
     return Conditions;
 }
 
-String TTableCursor::OrderBy(TDirection Direction, const String& Prefix) const {
+String TTableCursor::OrderBy(TDirection Direction) const {
     String Sql;
     for (size_t I = 0; I < FSetup.OrderColumns.size(); ++I) {
         size_t Column = static_cast<size_t>(FSetup.OrderColumns[I]);
         Sql += (I == 0 ? " ORDER BY " : ", ");
-        Sql += Prefix.empty() ? FQuoted[Column] : Prefix + std::to_string(Column);
+        Sql += FQuoted[Column];
         if (Direction == dBackward)
             Sql += " DESC";
     }
@@ -350,7 +458,7 @@ String TTableCursor::WhereClause(const TConditions& Conditions, int& ParamNo) co
 String TTableCursor::SelectSql(const TConditions& Conditions, TDirection Direction,
                                int& ParamNo) const {
     return "SELECT " + FSelectList + " FROM " + QuoteSqlName(FSetup.Table) +
-           WhereClause(Conditions, ParamNo) + OrderBy(Direction, "");
+           WhereClause(Conditions, ParamNo) + OrderBy(Direction);
 }
 
 std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direction,
@@ -361,6 +469,8 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
     // what "beyond a null" is, so each term is a plain seek the engine can serve by index.
     const bool NullsFirst = FSetup.Connection->NullsSortFirst();
     const bool NullsAreBeyond = (Direction == dForward) != NullsFirst;
+    if (OnlyLeadingOrderColumnMayBeNull())
+        return LeadingNullSeekTerms(Direction, Key, Inclusive, NullsAreBeyond);
     auto Equal = [&](size_t I) -> TCondition {
         const String& Column = FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
         if (Key[I].IsNull())
@@ -386,7 +496,7 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
         } else {
             Beyond.push_back(
                 {Column + (Direction == dForward ? " > " : " < ") + ParamMark, {Key[I]}});
-            if (NullsAreBeyond)
+            if (NullsAreBeyond && !IsNotNullColumn(FSetup.OrderColumns[I]))
                 Beyond.push_back({Column + " IS NULL", {}});
         }
         for (const TCondition& B : Beyond) {
@@ -395,6 +505,50 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
             Terms.push_back(Term);
         }
     }
+    return Terms;
+}
+
+bool TTableCursor::OnlyLeadingOrderColumnMayBeNull() const {
+    for (size_t I = 1; I < FSetup.OrderColumns.size(); ++I)
+        if (!IsNotNullColumn(FSetup.OrderColumns[I]))
+            return false;
+    return true;
+}
+
+String TTableCursor::RowValueBeyond(TDirection Direction, bool Inclusive, size_t From) const {
+    String Columns, Marks;
+    for (size_t I = From; I < FSetup.OrderColumns.size(); ++I) {
+        Columns += (I == From ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
+        Marks += (I == From ? "" : ", ") + ParamMark;
+    }
+    String Op = Direction == dForward ? " >" : " <";
+    Op += Inclusive ? "= " : " ";
+    return "(" + Columns + ")" + Op + "(" + Marks + ")";
+}
+
+std::vector<TTableCursor::TConditions> TTableCursor::LeadingNullSeekTerms(
+    TDirection Direction, const TRow& Key, bool Inclusive, bool NullsAreBeyond) const {
+    // Only the leading column can be null: the records whose leading value is null lie
+    // together at one end, and among the others (or among them) one row-value comparison
+    // selects exactly those beyond Key. At most two seeks, in the order's own order.
+    const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+    std::vector<TConditions> Terms;
+    if (!Key[0].IsNull()) {
+        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), Key}});
+        if (NullsAreBeyond)
+            Terms.push_back({{Lead + " IS NULL", {}}});
+        return Terms;
+    }
+    TConditions AmongNulls{{Lead + " IS NULL", {}}};
+    if (Key.size() > 1)
+        AmongNulls.push_back(
+            {RowValueBeyond(Direction, Inclusive, 1), TRow(Key.begin() + 1, Key.end())});
+    else if (!Inclusive)
+        AmongNulls.clear();  // a null key of one column has nothing beyond it among nulls
+    if (!AmongNulls.empty())
+        Terms.push_back(AmongNulls);
+    if (!NullsAreBeyond)
+        Terms.push_back({{Lead + " IS NOT NULL", {}}});
     return Terms;
 }
 
@@ -407,7 +561,7 @@ bool TTableCursor::RowValueSeekIsExact(TDirection Direction, const TRow& Key) co
     if ((Direction == dForward) == FSetup.Connection->NullsSortFirst())
         return true;
     for (int Column : FSetup.OrderColumns)
-        if (FSetup.NotNullColumns.empty() || !FSetup.NotNullColumns[static_cast<size_t>(Column)])
+        if (!IsNotNullColumn(Column))
             return false;
     return true;
 }
@@ -429,44 +583,37 @@ std::vector<TRow> TTableCursor::Fetch(TDirection Direction, const TRow* Key, boo
     std::vector<TConditions> Terms;
     if (Key == nullptr) {
         Terms.push_back({});
-    } else if (!Inclusive && RowValueSeekIsExact(Direction, *Key)) {
+    } else if (RowValueSeekIsExact(Direction, *Key)) {
         // One seek on the whole key, which the engine serves from the order's index.
-        String Columns, Marks;
-        for (size_t I = 0; I < Key->size(); ++I) {
-            Columns += (I == 0 ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
-            Marks += (I == 0 ? "" : ", ") + ParamMark;
-        }
-        String Op = Direction == dForward ? " > " : " < ";
-        Terms.push_back({{"(" + Columns + ")" + Op + "(" + Marks + ")", *Key}});
+        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
     } else {
         Terms = SeekTerms(Direction, *Key, Inclusive);
     }
+    return FetchTermsInTurn(Direction, Filter, Terms, Limit, static_cast<size_t>(FWindowSize));
+}
 
-    int ParamNo = 1;
-    std::vector<TValue> Params;
-    std::vector<String> Selects;
-    for (TConditions& Term : Terms) {
+std::vector<TRow> TTableCursor::FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
+                                                 const std::vector<TConditions>& Terms,
+                                                 const String& Limit, size_t WindowSize) {
+    // SeekTerms gives the terms in the order's own order, so each can be read in turn, a
+    // plain seek that the order's index serves, until the window is full: the first terms
+    // usually fill it. One union of the terms would cost the engine more to plan and sort.
+    std::vector<TRow> Rows;
+    for (const TConditions& Term : Terms) {
         TConditions Conditions = Filter;
         Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+        std::vector<TValue> Params;
         for (const TCondition& C : Conditions)
             Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-        Selects.push_back(SelectSql(Conditions, Direction, ParamNo) + Limit);
-    }
-    String Sql;
-    if (Selects.empty())
-        return {};
-    if (Selects.size() == 1) {
-        Sql = Selects[0];
-    } else {
-        Sql = "SELECT * FROM (";
-        for (size_t I = 0; I < Selects.size(); ++I) {
-            if (I > 0)
-                Sql += " UNION ALL ";
-            Sql += "SELECT * FROM (" + Selects[I] + ") AS t" + std::to_string(I);
+        int ParamNo = 1;
+        for (TRow& Row : Run(SelectSql(Conditions, Direction, ParamNo) + Limit, Params)) {
+            if (Rows.size() == WindowSize)
+                break;
+            Rows.push_back(std::move(Row));
         }
-        Sql += ") AS u" + OrderBy(Direction, "c") + Limit;
+        if (Rows.size() == WindowSize)
+            break;
     }
-    std::vector<TRow> Rows = Run(Sql, Params);
     if (Direction == dBackward)
         std::reverse(Rows.begin(), Rows.end());
     return Rows;
@@ -478,6 +625,8 @@ std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>
     engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
     std::vector<TRow> Rows;
     try {
+        // Every statement of a table cursor is bounded: a window, a record, or a count.
+        Stmt.SetFewRows();
         for (size_t I = 0; I < Params.size(); ++I)
             Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
         while (Stmt.Step())

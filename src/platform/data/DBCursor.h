@@ -58,6 +58,10 @@ struct TTableCursorSetup {
     TSqlCondition Where;               // a further condition every record meets, or empty
     std::vector<bool> TextColumns;     // per column: holds text (ordered byte by byte)
     std::vector<bool> NotNullColumns;  // per column: declared NOT NULL (or a key)
+    // The record the cursor is first sent to by GotoIdentity, every column as it was last
+    // read (a re-sorted table's current record): its window is then read from it on in
+    // one statement, rather than the record alone and then the records about it.
+    std::optional<TRow> StartRow;
     // The first read takes FirstWindow rows; reading on in the same direction doubles the
     // window up to MaxWindow, so that long scans need few statements.
     int FirstWindow = 32;
@@ -96,20 +100,35 @@ class TTableCursor : public TCursor {
     // rows beyond Key: SQL's NULL logic excludes every row that is null where it differs.
     bool RowValueSeekIsExact(TDirection Direction, const TRow& Key) const;
     int NextWindowSize(TDirection Direction);
+    // Reads the window term by term (SeekTerms).
+    std::vector<TRow> FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
+                                       const std::vector<TConditions>& Terms, const String& Limit,
+                                       size_t WindowSize);
     // Locate's searches: the first matching record in the order, in one statement or, for a
     // search on the column the order leads with, through that column's smallest match.
     bool SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const;
     std::vector<TRow> RunFirst(const TConditions& Conditions);
     std::vector<TRow> RunFirstByLeadingValue(int Column, const TConditions& Conditions);
+    // The first record, in one row, whose Column (text, the order's first free column)
+    // begins with Prefix in any letter case; none when no record does.
+    std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
     bool IsTextColumn(int Column) const;
-    // The conditions, one per union term, that select the rows beyond Key.
+    bool IsNotNullColumn(int Column) const;
+    // The conditions, one set per term, that select the rows beyond Key, the terms in the
+    // order's own order.
     std::vector<TConditions> SeekTerms(TDirection Direction, const TRow& Key, bool Inclusive) const;
+    bool OnlyLeadingOrderColumnMayBeNull() const;
+    std::vector<TConditions> LeadingNullSeekTerms(TDirection Direction, const TRow& Key,
+                                                  bool Inclusive, bool NullsAreBeyond) const;
+    // "(o_From, ..., o_n) > (?, ..., ?)" or its kin for Direction and Inclusive.
+    String RowValueBeyond(TDirection Direction, bool Inclusive, size_t From) const;
     String SelectSql(const TConditions& Conditions, TDirection Direction, int& ParamNo) const;
     String WhereClause(const TConditions& Conditions, int& ParamNo) const;
-    String OrderBy(TDirection Direction, const String& Prefix) const;
+    String OrderBy(TDirection Direction) const;
     TConditions FilterConditions() const;
     std::vector<TRow> Run(const String& Sql, const std::vector<TValue>& Params);
     TRow KeyOf(const TRow& Row) const;
+    String IdentityOf(const TRow& Row) const;
     bool ShowWindow(std::vector<TRow> Rows, size_t Position);
 
     TTableCursorSetup FSetup;

@@ -77,6 +77,9 @@ class Statement {
     TRow Row() const;
     // Ends the current run and clears the bindings, so the statement can run again.
     virtual void Reset() = 0;
+    // Says that every run gives few rows (a LIMIT bounds them), so that the engine may take
+    // a run's rows at once rather than one by one.
+    virtual void SetFewRows() {}
 };
 
 // A connection to one database. Errors are thrown as EDatabaseError with the engine's

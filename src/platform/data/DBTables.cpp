@@ -161,7 +161,11 @@ bool TTable::ForgetStructure() {
 void TTable::ReadIndexDefs(TIndexDefs& Defs) {
     if (Trim(FTableName).empty())
         throw EDatabaseError(NamedMessage("No table name given"));
-    for (const engine::TIndexInfo& Info : Connection()->TableIndexes(FTableName)) {
+    // While the table is open its index list is read once: a grid asks for it at every
+    // title click, and reading the catalogue costs more than the re-sort itself.
+    if (!GetActive() || !FKnownIndexesRead)
+        ReadKnownIndexes(*Connection());
+    for (const engine::TIndexInfo& Info : FKnownIndexes) {
         auto* Def = static_cast<TIndexDef*>(Defs.Add());
         Def->Name = Info.Name;
         Def->Primary = Info.Primary;
@@ -247,7 +251,7 @@ void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIn
                                [&](const engine::TIndexInfo& I) { return IndexServes(I, Names); });
         };
         if (ReadIndexesAnew || !Served())
-            FKnownIndexes = Db.TableIndexes(FTableName);
+            ReadKnownIndexes(Db);
         if (!Served())
             throw EDatabaseError(NamedMessage(NoIndexMessage(Order)));
     }
@@ -258,6 +262,11 @@ void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIn
         throw EDatabaseError(NamedMessage("The order '" + Order +
                                           "' has fewer fields than the master fields '" +
                                           FMasterFields + "'"));
+}
+
+void TTable::ReadKnownIndexes(engine::Connection& Db) {
+    FKnownIndexes = Db.TableIndexes(FTableName);
+    FKnownIndexesRead = true;
 }
 
 String TTable::NoIndexMessage(const String& Order) const {
@@ -307,6 +316,7 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
 
     // 1. The structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
+        FKnownIndexesRead = false;
         std::vector<TFieldType> Types = ReadStructure(*Db);
         BindFields(FColumns, Types);
     }
@@ -323,6 +333,9 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     std::optional<std::vector<TValue>> Master = MasterValues();
     TTableCursorSetup Setup = CursorSetup(Db, OrderColumns, Master);
     Setup.Where = FilterCondition(EngineOfDatabase(GetDatabaseName()));
+    // A cursor reopened in a new order reads its first window from the current record.
+    if (!InitializeFields && CurrentRow() != nullptr)
+        Setup.StartRow = *CurrentRow();
     auto Cursor = std::make_unique<TTableCursor>(std::move(Setup));
     FAppliedMasterValues = Master;
     FIndexFieldIndexes.clear();

@@ -98,6 +98,7 @@ class TTable : public TDBDataSet {
     // not serve the order.
     void CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
     String NoIndexMessage(const String& Order) const;
+    void ReadKnownIndexes(engine::Connection& Db);
     TTableCursorSetup CursorSetup(std::shared_ptr<engine::Connection> Db,
                                   const std::vector<int>& OrderColumns,
                                   const std::optional<std::vector<TValue>>& Master) const;
@@ -115,7 +116,8 @@ class TTable : public TDBDataSet {
     bool FHasPrimaryKey = false;          // else the identity is the engine's row id
     std::vector<int> FIndexFieldIndexes;  // positions in Fields() of the current order's fields
     std::optional<std::vector<TValue>> FAppliedMasterValues;
-    std::vector<engine::TIndexInfo> FKnownIndexes;  // of a local table, as last read
+    std::vector<engine::TIndexInfo> FKnownIndexes;  // as last read
+    bool FKnownIndexesRead = false;                 // since the table was opened
 };
 
 // The rows of an SQL statement, read in sequence. A filter selects from the statement's

@@ -1,5 +1,6 @@
 // The PostgreSQL engine: server databases through libpq. Statements are prepared on the
-// server and read row by row (single-row mode), so a large result is never held whole.
+// server and read row by row (single-row mode), so a large result is never held whole;
+// a statement whose results are bounded and small is read a whole result at a time.
 //
 // A connection is a pool of server sessions (PostgresSessions.h), so that a query can be
 // read as far as a grid shows it while tables of other datasets scroll; a statement is
@@ -86,13 +87,26 @@ class PostgresStatement : public Statement {
             return false;
         if (FRunning == nullptr)
             Start();
+        if (FFewRows && FRow) {
+            if (++FRowIndex < PQntuples(FRow.get()))
+                return true;
+            Finish();
+            FDone = true;
+            return false;
+        }
         FRow.reset();
+        FRowIndex = 0;
         TResult Result(PQgetResult(FRunning->Conn));
         switch (PQresultStatus(Result.get())) {
             case PGRES_SINGLE_TUPLE:
                 FRow = std::move(Result);
                 return true;
             case PGRES_TUPLES_OK:
+                if (FFewRows && PQntuples(Result.get()) > 0) {
+                    FRow = std::move(Result);
+                    return true;
+                }
+                [[fallthrough]];
             case PGRES_COMMAND_OK:
             case PGRES_EMPTY_QUERY:
                 Finish();
@@ -113,10 +127,10 @@ class PostgresStatement : public Statement {
 
     TValue Column(int Index) const override {
         if (!FRow || Index < 0 || Index >= PQnfields(FRow.get()) ||
-            PQgetisnull(FRow.get(), 0, Index))
+            PQgetisnull(FRow.get(), FRowIndex, Index))
             return TValue::Null();
-        const char* Text = PQgetvalue(FRow.get(), 0, Index);
-        const char* End = Text + PQgetlength(FRow.get(), 0, Index);
+        const char* Text = PQgetvalue(FRow.get(), FRowIndex, Index);
+        const char* End = Text + PQgetlength(FRow.get(), FRowIndex, Index);
         switch (PQftype(FRow.get(), Index)) {
             case Int2Type:
             case Int4Type:
@@ -158,6 +172,8 @@ class PostgresStatement : public Statement {
         FFormats.assign(FParams.size(), 0);
     }
 
+    void SetFewRows() override { FFewRows = true; }
+
   private:
     static String Described(const std::vector<String>& Values, int Index) {
         return Index >= 0 && Index < static_cast<int>(Values.size())
@@ -185,7 +201,8 @@ class PostgresStatement : public Statement {
         if (!PQsendQueryPrepared(Session.Conn, FName.c_str(), static_cast<int>(Values.size()),
                                  Values.data(), Lengths.data(), FFormats.data(), 0))
             throw EDatabaseError(Trimmed(PQerrorMessage(Session.Conn)));
-        PQsetSingleRowMode(Session.Conn);
+        if (!FFewRows)
+            PQsetSingleRowMode(Session.Conn);
         Session.Busy = true;
         FRunning = &Session;
     }
@@ -229,8 +246,10 @@ class PostgresStatement : public Statement {
     std::vector<std::optional<String>> FParams;
     std::vector<int> FFormats;
     TSession* FRunning = nullptr;  // the session the current run reads from
-    TResult FRow;                  // the current row
+    TResult FRow;                  // the current row's result: the row alone, or every row
+    int FRowIndex = 0;             // the current row's place in FRow
     bool FDone = false;            // the run has given its last row
+    bool FFewRows = false;         // runs are read whole, not row by row (SetFewRows)
 };
 
 class PostgresConnection : public Connection {
@@ -323,7 +342,6 @@ class PostgresConnection : public Connection {
             Indexes.pop_back();
         return Indexes;
     }
-
 
     // Unquoted names are folded to small letters: a name with capitals needs its quotes.
     String NameInSql(const String& Name) const override {

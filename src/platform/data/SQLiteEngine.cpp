@@ -117,7 +117,25 @@ class SQLiteConnection : public Connection {
         return std::make_unique<SQLiteStatement>(FDb, Stmt);
     }
 
+    // The columns of a table are remembered while the schema stays as it was: its version
+    // changes with every change of structure, made through any connection.
     std::vector<TColumnInfo> TableColumns(const String& Table) override {
+        int64_t Version = SchemaVersion();
+        if (Version != FKnownSchemaVersion) {
+            FKnownColumns.clear();
+            FKnownSchemaVersion = Version;
+        }
+        auto Known = FKnownColumns.find(Table);
+        if (Known != FKnownColumns.end())
+            return Known->second;
+        std::vector<TColumnInfo> Columns = ReadTableColumns(Table);
+        FKnownColumns[Table] = Columns;
+        return Columns;
+    }
+
+    bool ForgetTable(const String& Table) override { return FKnownColumns.erase(Table) > 0; }
+
+    std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
         // The columns, and the table's SQL to tell whether its key is AUTOINCREMENT.
         Statement& Info =
             Cached(FColumnsStatement,
@@ -141,9 +159,16 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
         // Only an INTEGER PRIMARY KEY declared AUTOINCREMENT counts as an auto-increment key.
-        for (TColumnInfo& C : Columns)
-            C.AutoIncrement =
-                Declared && C.PrimaryKeyPosition == 1 && UpperCase(C.DeclaredType) == "INTEGER";
+        // An INTEGER PRIMARY KEY is the row id, which is never null.
+        int KeyColumns = static_cast<int>(
+            std::count_if(Columns.begin(), Columns.end(),
+                          [](const TColumnInfo& C) { return C.PrimaryKeyPosition > 0; }));
+        for (TColumnInfo& C : Columns) {
+            bool IsRowId = KeyColumns == 1 && C.PrimaryKeyPosition == 1 &&
+                           UpperCase(C.DeclaredType) == "INTEGER";
+            C.AutoIncrement = Declared && IsRowId;
+            C.NotNull = C.NotNull || IsRowId;
+        }
         return Columns;
     }
 
@@ -200,7 +225,6 @@ class SQLiteConnection : public Connection {
         return Indexes;
     }
 
-
     String Placeholder(int) const override { return "?"; }
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
@@ -234,6 +258,13 @@ class SQLiteConnection : public Connection {
     }
 
   private:
+    int64_t SchemaVersion() {
+        Statement& Version = Cached(FSchemaVersionStatement, "PRAGMA schema_version");
+        int64_t Result = Version.Step() ? Version.Column(0).Integer : -1;
+        Version.Reset();
+        return Result;
+    }
+
     // A catalogue statement, prepared on first use and kept.
     Statement& Cached(std::unique_ptr<Statement>& Slot, const char* Sql) {
         if (!Slot)
@@ -245,6 +276,9 @@ class SQLiteConnection : public Connection {
     sqlite3* FDb = nullptr;
     std::unique_ptr<Statement> FColumnsStatement;
     std::unique_ptr<Statement> FIndexesStatement;
+    std::unique_ptr<Statement> FSchemaVersionStatement;
+    std::map<String, std::vector<TColumnInfo>> FKnownColumns;
+    int64_t FKnownSchemaVersion = -1;
 };
 
 }  // namespace
