@@ -30,6 +30,31 @@ namespace varnbench {
 
 namespace {
 
+// The byte range of every Name that begins with Prefix in any letter case: from the prefix
+// in capitals to the prefix in small letters with its last byte raised.
+std::pair<std::string, std::string> CaseFoldedRange(const std::string& Prefix) {
+    std::string Low = Prefix, High = Prefix;
+    for (char& C : Low)
+        if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 'a' + 'A');
+    for (char& C : High)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    High.back() = static_cast<char>(High.back() + 1);
+    return {Low, High};
+}
+
+// A LIKE pattern (escape character '\\') for the texts beginning with Prefix.
+std::string LikePrefixPattern(const std::string& Prefix) {
+    std::string Pattern;
+    for (char C : Prefix) {
+        if (C == '%' || C == '_' || C == '\\')
+            Pattern += '\\';
+        Pattern += C;
+    }
+    return Pattern + "%";
+}
+
 constexpr int FrameWidth = 1280;
 constexpr int FrameHeight = 800;
 constexpr int NameColumn = 1;  // of SelectList
@@ -275,7 +300,7 @@ void BM_LocateKeystrokes(benchmark::State& State, const std::string& Name) {
                     [&](uint64_t& Sum) {
                         for (size_t Typed = 1; Typed <= Name.size(); ++Typed) {
                             std::string Prefix = Name.substr(0, Typed);
-                            auto [Low, High] = PrefixRange(Prefix, true);
+                            auto [Low, High] = CaseFoldedRange(Prefix);
                             std::string Pattern = LikePrefixPattern(Prefix);
                             sqlite3_bind_text(FromMatch, 1, Low.c_str(), -1, SQLITE_TRANSIENT);
                             sqlite3_bind_text(FromMatch, 2, High.c_str(), -1, SQLITE_TRANSIENT);
