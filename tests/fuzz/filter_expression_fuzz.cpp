@@ -16,13 +16,24 @@ const TFilterFields Fields = {{"Name", ftString},  {"City", ftString},   {"Visit
                               {"At", ftTime},      {"Seen", ftDateTime}, {"Last Name", ftString},
                               {"Code", ftSmallint}};
 
-// The position an error message names, or 0 when it names none.
-size_t NamedPosition(const String& Message) {
+// The position an error message about Text names, or 0 when it names none. The message
+// ends with the text quoted, and what it says before the position may quote the text's own
+// words (a field named "Last at position Name"): the position is the last one named.
+size_t NamedPosition(const String& Message, const String& Text) {
     const String Marker = " at position ";
-    size_t At = Message.find(Marker);
+    const String Quoted = ": '" + Text + "'";
+    if (Message.size() < Quoted.size() ||
+        Message.compare(Message.size() - Quoted.size(), Quoted.size(), Quoted) != 0)
+        return 0;
+    const String Head = Message.substr(0, Message.size() - Quoted.size());
+    size_t At = Head.rfind(Marker);
     if (At == String::npos)
         return 0;
-    return static_cast<size_t>(std::stoul(Message.substr(At + Marker.size())));
+    const String Digits = Head.substr(At + Marker.size());
+    if (Digits.empty() || Digits.size() > 9 ||
+        !std::all_of(Digits.begin(), Digits.end(), [](char C) { return C >= '0' && C <= '9'; }))
+        return 0;
+    return static_cast<size_t>(std::stoul(Digits));
 }
 
 void CheckTranslation(const TFilter& Filter, TDatabaseEngine Engine) {
@@ -52,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Filter = TFilter::Parse(Text, Fields, Options);
     } catch (const EDatabaseError& Error) {
         const String& Message = Error.Message();
-        size_t Position = NamedPosition(Message);
+        size_t Position = NamedPosition(Message, Text);
         if (Message.rfind("Filter expression: ", 0) != 0 || Position < 1 ||
             Position > Text.size() + 1)
             fuzzing::Violated("an error without a position in the text: " + Message);
