@@ -11,20 +11,8 @@ namespace {
 
 // Numbers line up on their right edge.
 TAlignment FieldAlignment(const TField* Field) {
-    if (Field == nullptr)
-        return taLeftJustify;
-    switch (Field->GetDataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftAutoInc:
-            return taRightJustify;
-        default:
-            return taLeftJustify;
-    }
+    return Field != nullptr && IsNumericFieldType(Field->GetDataType()) ? taRightJustify
+                                                                         : taLeftJustify;
 }
 
 }  // namespace

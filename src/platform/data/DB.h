@@ -63,6 +63,8 @@ inline constexpr char SqlParamMark = '\x01';
 
 // The field type of a column declared with DeclaredType ("VARCHAR(40)", "INTEGER", ...).
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement);
+// True for the types whose values are numbers (integers, floats, currency, BCD, counters).
+bool IsNumericFieldType(TFieldType Type);
 
 class TDataSet;
 class TDataSource;

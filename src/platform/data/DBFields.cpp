@@ -9,20 +9,6 @@ namespace platform {
 
 namespace {
 
-bool IsNumberField(const TField* Field) {
-    switch (Field->GetDataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftAutoInc:
-            return true;
-        default:
-            return false;
-    }
-}
 
 String FloatText(double Value) {
     char Buffer[40];
@@ -61,6 +47,21 @@ T NumberOf(const TValue& Value, TConvert Convert, const char* What, const String
 }
 
 }  // namespace
+
+bool IsNumericFieldType(TFieldType Type) {
+    switch (Type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+            return true;
+        default:
+            return false;
+    }
+}
 
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement) {
     if (AutoIncrement)
@@ -152,7 +153,7 @@ void TField::SetFieldKind(TFieldKind Value) {
 }
 
 bool TField::CanEqualText(const String& Text) const {
-    return !IsNumberField(this) || IsNumberText(Text);
+    return !IsNumericFieldType(GetDataType()) || IsNumberText(Text);
 }
 
 bool TField::IsBlob() const {

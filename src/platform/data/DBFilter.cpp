@@ -15,15 +15,9 @@ namespace {
 enum TValueClass : uint8_t { vcText, vcNumber, vcBoolean, vcDate, vcTime, vcDateTime, vcBinary };
 
 TValueClass ClassOf(TFieldType Type) {
+    if (IsNumericFieldType(Type))
+        return vcNumber;
     switch (Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftAutoInc:
-            return vcNumber;
         case ftBoolean:
             return vcBoolean;
         case ftDate:
@@ -37,12 +31,9 @@ TValueClass ClassOf(TFieldType Type) {
         case ftBlob:
         case ftGraphic:
             return vcBinary;
-        case ftUnknown:
-        case ftString:
-        case ftMemo:
+        default:  // strings, memos and unknown types
             return vcText;
     }
-    return vcText;
 }
 
 // Dates and times are matched by text operators on their ISO text.
