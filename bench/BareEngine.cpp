@@ -1,7 +1,11 @@
 // The bare engines' shared parts: prefix ranges and patterns, and the engines of a run.
 #include "BareEngine.h"
+#include "BenchSupport.h"
+#include "LargeDb.h"
 
 #include <algorithm>
+
+#include <benchmark/benchmark.h>
 #include <stdexcept>
 
 namespace varnbench {
@@ -90,6 +94,23 @@ TBareEngine& BareEngine(TEngineKind Kind) {
 void ReleaseBareEngines() {
     Slot(ekSQLite).reset();
     Slot(ekPostgreSQL).reset();
+}
+
+int RunBenchmarkProgram(int argc, char** argv, const std::function<void(bool WithPostgres)>& Register,
+                        const std::string& Title, const std::function<void()>& ReleaseHeld) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Register(!PostgresConnInfo().empty());
+    benchmark::RunSpecifiedBenchmarks();
+    PrintSummary(Title);
+    benchmark::Shutdown();
+    if (ReleaseHeld)
+        ReleaseHeld();
+    ReleaseBareEngines();
+    if (TLargeDbFile::Made())
+        TLargeDbFile::Get().Release();
+    return 0;
 }
 
 }  // namespace varnbench

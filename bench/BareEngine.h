@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -88,5 +89,12 @@ void ReleaseBareEngines();
 // Each kind's engine, defined beside its API.
 std::unique_ptr<TBareEngine> MakeBareSQLite();
 std::unique_ptr<TBareEngine> MakeBarePostgres();
+
+// The main of a benchmark program: Register registers its benchmarks (on PostgreSQL too
+// when WithPostgres: a server is named), then they run, the summary is printed under Title,
+// ReleaseHeld lets go of what the program itself holds, and the bare engines and the large
+// table file go. Gives the program's exit status.
+int RunBenchmarkProgram(int argc, char** argv, const std::function<void(bool WithPostgres)>& Register,
+                        const std::string& Title, const std::function<void()>& ReleaseHeld = {});
 
 }  // namespace varnbench

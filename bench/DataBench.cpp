@@ -283,22 +283,15 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 
 int main(int argc, char** argv) {
     using namespace varnbench;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bool Postgres = !PostgresConnInfo().empty();
-    RegisterMemoryBenchmark("SQLite", ekSQLite);
-    if (Postgres)
-        RegisterMemoryBenchmark("PostgreSQL", ekPostgreSQL);
-    RegisterBenchmarks("SQLite", ekSQLite);
-    if (Postgres)
-        RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary("TTable beside the bare engine, same run");
-    benchmark::Shutdown();
-    HeldConnection.reset();
-    ReleaseBareEngines();
-    if (TLargeDbFile::Made())
-        TLargeDbFile::Get().Release();
-    return 0;
+    return RunBenchmarkProgram(
+        argc, argv,
+        [](bool WithPostgres) {
+            RegisterMemoryBenchmark("SQLite", ekSQLite);
+            if (WithPostgres)
+                RegisterMemoryBenchmark("PostgreSQL", ekPostgreSQL);
+            RegisterBenchmarks("SQLite", ekSQLite);
+            if (WithPostgres)
+                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
+        },
+        "TTable beside the bare engine, same run", [] { HeldConnection.reset(); });
 }

@@ -356,28 +356,24 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 
 int main(int argc, char** argv) {
     using namespace varnbench;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const bool Postgres = !PostgresConnInfo().empty();
-    // The memory benchmarks first, while the heap is small.
-    for (auto [Name, Kind] : {std::pair{"SQLite", ekSQLite}, std::pair{"PostgreSQL", ekPostgreSQL}})
-        if (Kind == ekSQLite || Postgres)
-            benchmark::RegisterBenchmark((std::string(Name) + "/BM_FilterMemory").c_str(),
-                                         BM_FilterMemory, Kind)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-    RegisterBenchmarks("SQLite", ekSQLite);
-    if (Postgres)
-        RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary("Filtered TTable beside the bare engine's hand-written WHERE, same run");
-    benchmark::Shutdown();
-    HeldBare.reset();
-    HeldConnection.reset();
-    ReleaseBareEngines();
-    if (TLargeDbFile::Made())
-        TLargeDbFile::Get().Release();
-    return 0;
+    return RunBenchmarkProgram(
+        argc, argv,
+        [](bool WithPostgres) {
+            // The memory benchmarks first, while the heap is small.
+            for (auto [Name, Kind] :
+                 {std::pair{"SQLite", ekSQLite}, std::pair{"PostgreSQL", ekPostgreSQL}})
+                if (Kind == ekSQLite || WithPostgres)
+                    benchmark::RegisterBenchmark((std::string(Name) + "/BM_FilterMemory").c_str(),
+                                                 BM_FilterMemory, Kind)
+                        ->Iterations(1)
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMillisecond);
+            RegisterBenchmarks("SQLite", ekSQLite);
+            if (WithPostgres)
+                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
+        },
+        "Filtered TTable beside the bare engine's hand-written WHERE, same run", [] {
+            HeldBare.reset();
+            HeldConnection.reset();
+        });
 }

@@ -176,17 +176,12 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 
 int main(int argc, char** argv) {
     using namespace varnbench;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RegisterBenchmarks("SQLite", ekSQLite);
-    if (!PostgresConnInfo().empty())
-        RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary("Title clicks and Ctrl+End on a data grid beside the bare engine, same run");
-    benchmark::Shutdown();
-    ReleaseBareEngines();
-    if (TLargeDbFile::Made())
-        TLargeDbFile::Get().Release();
-    return 0;
+    return RunBenchmarkProgram(
+        argc, argv,
+        [](bool WithPostgres) {
+            RegisterBenchmarks("SQLite", ekSQLite);
+            if (WithPostgres)
+                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
+        },
+        "Title clicks and Ctrl+End on a data grid beside the bare engine, same run");
 }
