@@ -50,7 +50,7 @@ trap 'stop_all; exit 143' TERM
 # The socket is private to the folder, so any port number is free for its name.
 port=$((20000 + RANDOM % 10000))
 
-as_server "$bin/initdb" -D "$dir/data" -U postgres --auth=trust --locale=C --encoding=SQL_ASCII \
+as_server "$bin/initdb" -D "$dir/data" -U postgres --auth=trust --locale=C --encoding=UTF8 \
     --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
 if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
