@@ -244,7 +244,8 @@ TEST_F(PostgresEngine, Parameters_RoundTripByColumnType) {
         {"timestamp", Text("2024-02-29 13:14:15"), Text("2024-02-29 13:14:15")},
         {"text", Text("it's \"quoted\"; DROP TABLE v; --"),
          Text("it's \"quoted\"; DROP TABLE v; --")},
-        {"varchar(10)", Text("\xE8\x9A\xFF"), Text("\xE8\x9A\xFF")},
+        // In UTF-8, the connection's code page here and what the server stores.
+        {"varchar(10)", Text("Čaša ÿ"), Text("Čaša ÿ")},
         {"memo", Text(""), Text("")},
         {"bytea", TValue::FromBlob(String("\0\xFF\\x'", 5)),
          TValue::FromBlob(String("\0\xFF\\x'", 5))},
@@ -291,12 +292,13 @@ TEST_F(PostgresEngine, Ordering_NullsLastAscendingAndTextByBytes) {
     EXPECT_EQ(Db->QuoteIdentifier("a\"b"), "\"a\"\"b\"");
     Db->Execute("CREATE TABLE o (id integer PRIMARY KEY, v integer, s varchar(10))");
     Db->Execute(
-        "INSERT INTO o VALUES (1, 2, 'b'), (2, NULL, 'B'), (3, 1, 'a'), (4, 3, E'\\xE8'), "
+        "INSERT INTO o VALUES (1, 2, 'b'), (2, NULL, 'B'), (3, 1, 'a'), (4, 3, E'\\xC3\\xA8'), "
         "(5, 0, 'Z'), (6, NULL, '_')");
     EXPECT_EQ(Ids(*Db, "SELECT id FROM o ORDER BY v, id"),
               (std::vector<int64_t>{5, 3, 1, 4, 2, 6}));
     EXPECT_EQ(Ids(*Db, "SELECT id FROM o ORDER BY v DESC, id DESC"),
               (std::vector<int64_t>{6, 2, 4, 1, 3, 5}));
+    // By the bytes of the stored UTF-8: "è" (C3 A8) after every ASCII letter.
     EXPECT_EQ(Ids(*Db, "SELECT id FROM o ORDER BY s"), (std::vector<int64_t>{2, 5, 6, 3, 1, 4}));
 }
 

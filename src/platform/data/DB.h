@@ -107,7 +107,15 @@ class TField : public TComponent {
     bool IsNull() const { return GetValue().IsNull(); }
     // The value as text: numbers in decimal, booleans "True"/"False", dates and times
     // as the database stores them (ISO 8601), null as the empty text.
+    // Text that holds characters the code page lacks shows '?' for each (see
+    // HasLostCharacters).
     String GetAsString() const;
+    // True when the current value is text with characters that the platform's code page
+    // cannot hold: GetAsString shows each as '?', while GetValue keeps the text as the
+    // database stores it, so that it still finds, orders and writes back as stored. Text
+    // the user edits from GetAsString would store those '?': a caller who writes values
+    // asks this first.
+    bool HasLostCharacters() const { return GetValue().Unconverted; }
     int64_t GetAsInteger() const;
     double GetAsFloat() const;
     bool GetAsBoolean() const;

@@ -88,6 +88,9 @@ std::optional<std::optional<TRow>> TCursor::Lookup(const std::vector<int>&,
 
 // ---- Bookmark text ----
 
+// Marks a value's kind in place of '0' + vkText for text that an engine gave unconverted.
+constexpr char UnconvertedTextMark = 'u';
+
 String EncodeValues(const std::vector<TValue>& Values) {
     String Result;
     for (const TValue& V : Values) {
@@ -109,7 +112,8 @@ String EncodeValues(const std::vector<TValue>& Values) {
                 Payload = V.Text;
                 break;
         }
-        Result += static_cast<char>('0' + V.Kind);
+        // Text kept as the engine stores it is marked apart, to be bound again as it is.
+        Result += V.Unconverted ? UnconvertedTextMark : static_cast<char>('0' + V.Kind);
         Result += std::to_string(Payload.size()) + ":" + Payload;
     }
     return Result;
@@ -120,7 +124,9 @@ std::vector<TValue> DecodeValues(const String& Text) {
     size_t At = 0;
     auto Fail = [] { return EDatabaseError("Invalid bookmark"); };
     while (At < Text.size()) {
-        int Kind = Text[At++] - '0';
+        bool Unconverted = Text[At] == UnconvertedTextMark;
+        int Kind = Unconverted ? TValue::vkText : Text[At] - '0';
+        ++At;
         if (Kind < TValue::vkNull || Kind > TValue::vkBlob)
             throw Fail();
         size_t Colon = Text.find(':', At);
@@ -147,7 +153,8 @@ std::vector<TValue> DecodeValues(const String& Text) {
                 Values.push_back(TValue::FromFloat(std::stod(Payload)));
                 break;
             case TValue::vkText:
-                Values.push_back(TValue::FromText(Payload));
+                Values.push_back(Unconverted ? TValue::FromUnconvertedText(Payload)
+                                             : TValue::FromText(Payload));
                 break;
             default:
                 Values.push_back(TValue::FromBlob(Payload));

@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include "platform/core/CodePage.h"
+
 namespace platform {
 
 bool operator==(const TValue& A, const TValue& B) {
@@ -17,8 +19,12 @@ bool operator==(const TValue& A, const TValue& B) {
         case TValue::vkFloat:
             return A.Float == B.Float;
         default:
-            return A.Text == B.Text;
+            return A.Unconverted == B.Unconverted && A.Text == B.Text;
     }
+}
+
+String ShownText(const TValue& Value) {
+    return Value.Unconverted ? UTF8ToCodePage(Value.Text) : Value.Text;
 }
 
 String QuoteSqlName(const String& Name) {
@@ -84,9 +90,10 @@ std::map<String, TAlias>& Aliases() {
     return Registry;
 }
 
-// Open connections by engine and target, shared while anyone holds them.
-std::map<std::tuple<TDatabaseEngine, String>, std::weak_ptr<engine::Connection>>& Connections() {
-    static std::map<std::tuple<TDatabaseEngine, String>, std::weak_ptr<engine::Connection>> Open;
+// Open connections by engine, target and code page, shared while anyone holds them.
+using TConnectionKey = std::tuple<TDatabaseEngine, String, TCodePage>;
+std::map<TConnectionKey, std::weak_ptr<engine::Connection>>& Connections() {
+    static std::map<TConnectionKey, std::weak_ptr<engine::Connection>> Open;
     return Open;
 }
 
@@ -125,7 +132,7 @@ std::shared_ptr<engine::Connection> ConnectDatabase(const String& DatabaseName) 
     if (Trim(DatabaseName).empty())
         throw EDatabaseError("No database name given");
     TAlias Alias = Resolve(DatabaseName);
-    auto Key = std::make_tuple(Alias.Engine, Alias.Target);
+    TConnectionKey Key{Alias.Engine, Alias.Target, GetCodePage()};
     if (auto Existing = Connections()[Key].lock(); Existing && !Existing->IsBroken())
         return Existing;
     std::shared_ptr<engine::Connection> Connection;

@@ -19,21 +19,33 @@ class EDatabaseError : public Exception {
 };
 
 // A value as it comes from or goes to an engine.
+// Text is in the platform's code page (CodePage.h), except for text an engine read that
+// the code page cannot hold: see Unconverted.
 struct TValue {
     enum TKind : uint8_t { vkNull, vkInteger, vkFloat, vkText, vkBlob };
     TKind Kind = vkNull;
+    // Text only: the engine's text holds characters that the code page lacks, so Text keeps
+    // the engine's own bytes (UTF-8) as they are stored. Bound again, such a value gives the
+    // engine exactly the stored text, never the '?' it shows as (ShownText).
+    bool Unconverted = false;
     int64_t Integer = 0;
     double Float = 0;
     String Text;  // text, or the bytes of a blob
 
     static TValue Null() { return {}; }
-    static TValue FromInteger(int64_t V) { return {vkInteger, V, 0, {}}; }
-    static TValue FromFloat(double V) { return {vkFloat, 0, V, {}}; }
-    static TValue FromText(String V) { return {vkText, 0, 0, std::move(V)}; }
-    static TValue FromBlob(String V) { return {vkBlob, 0, 0, std::move(V)}; }
+    static TValue FromInteger(int64_t V) { return {vkInteger, false, V, 0, {}}; }
+    static TValue FromFloat(double V) { return {vkFloat, false, 0, V, {}}; }
+    static TValue FromText(String V) { return {vkText, false, 0, 0, std::move(V)}; }
+    static TValue FromBlob(String V) { return {vkBlob, false, 0, 0, std::move(V)}; }
+    // Text of an engine that the code page cannot hold, kept as the engine's UTF-8.
+    static TValue FromUnconvertedText(String Utf8) { return {vkText, true, 0, 0, std::move(Utf8)}; }
     bool IsNull() const { return Kind == vkNull; }
     friend bool operator==(const TValue& A, const TValue& B);
 };
+
+// The text of a value in the platform's code page: Text, or for Unconverted text, its
+// characters with '?' for each that the code page lacks.
+String ShownText(const TValue& Value);
 
 using TRow = std::vector<TValue>;
 
@@ -134,9 +146,18 @@ class Connection {
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);
 
-// Opens an SQLite database file, which must exist.
+// A connection converts text between the code page that was set when it opened
+// (GetCodePage) and the engine's encoding, for its whole life.
+// Opens an SQLite database file, which must exist. The file's text is UTF-8: in a
+// single-byte code page, SQL text and bound text are converted to it, and text read back
+// from it; text the code page cannot hold reads as TValue::FromUnconvertedText. In UTF-8,
+// text passes as it is, except that a statement that changes the database refuses text
+// (in its SQL or its parameters) that is not valid UTF-8, with EDatabaseError.
 std::shared_ptr<Connection> ConnectSQLite(const String& Path);
-// Connects to a PostgreSQL server with a libpq connection string.
+// Connects to a PostgreSQL server with a libpq connection string. The sessions' client
+// encoding is the code page (UTF8, WIN1250, WIN1252), so the server converts; text the
+// code page cannot hold, or bytes the encoding does not define, fail the statement with
+// the server's EDatabaseError.
 std::shared_ptr<Connection> ConnectPostgreSQL(const String& ConnectionString);
 
 }  // namespace engine
@@ -157,7 +178,9 @@ bool IsLocalDatabase(const String& DatabaseName);
 
 // The connection for a database name: an alias (letter case ignored), or else the path
 // of an SQLite file, which must exist. Datasets of one database share one connection
-// for as long as any of them holds it.
+// for as long as any of them holds it, unless the code page changed in between: a
+// connection keeps the code page it opened with, so datasets opened after SetCodePage get
+// a connection of their own, and those already open keep reading as they did.
 std::shared_ptr<engine::Connection> ConnectDatabase(const String& DatabaseName);
 
 }  // namespace platform

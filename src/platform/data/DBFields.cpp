@@ -227,7 +227,7 @@ String TField::GetAsString() const {
             if (FDataType == ftFloat || FDataType == ftCurrency || FDataType == ftBCD)
                 if (IsNumberText(V.Text))
                     return FloatText(std::strtod(V.Text.c_str(), nullptr));
-            return V.Text;
+            return ShownText(V);
     }
 }
 

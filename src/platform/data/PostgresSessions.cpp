@@ -46,7 +46,25 @@ void Drain(TSession& Session) {
     }
 }
 
-TSessions::TSessions(String ConnectionString) : FConnectionString(std::move(ConnectionString)) {
+namespace {
+
+// The server's name of the encoding of a code page's text.
+const char* ClientEncoding(TCodePage CodePage) {
+    switch (CodePage) {
+        case cpWindows1250:
+            return "WIN1250";
+        case cpWindows1252:
+            return "WIN1252";
+        case cpUTF8:
+            break;
+    }
+    return "UTF8";
+}
+
+}  // namespace
+
+TSessions::TSessions(String ConnectionString)
+    : FConnectionString(std::move(ConnectionString)), FCodePage(GetCodePage()) {
     FSessions.push_back(Open());
 }
 
@@ -157,7 +175,10 @@ std::unique_ptr<TSession> TSessions::Open() const {
     // A library writes nothing to the console: notices are dropped.
     PQsetNoticeProcessor(
         Session->Conn, [](void*, const char*) {}, nullptr);
-    // Dates and times as ISO 8601; floating-point numbers written exactly.
+    // Text in the platform's code page, which the server converts from and to what it
+    // stores. Dates and times as ISO 8601; floating-point numbers written exactly.
+    if (PQsetClientEncoding(Session->Conn, ClientEncoding(FCodePage)) != 0)
+        throw EDatabaseError(Trimmed(PQerrorMessage(Session->Conn)));
     TResult Settings(PQexec(Session->Conn, "SET DateStyle = ISO; SET extra_float_digits = 3"));
     CheckCommand(Settings.get(), Session->Conn);
     return Session;

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/CodePage.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform::engine {
@@ -46,7 +47,8 @@ struct TSession {
 // Reads and drops what remains of a session's current statement.
 void Drain(TSession& Session);
 
-// The sessions of one connection; the first is the connection's own, made at once.
+// The sessions of one connection; the first is the connection's own, made at once. Every
+// session's client encoding is the code page in force when the connection was made.
 class TSessions {
   public:
     // Fails with EDatabaseError when the server cannot be reached.
@@ -77,6 +79,7 @@ class TSessions {
     String LostMessage() const;
 
     String FConnectionString;
+    TCodePage FCodePage;
     std::vector<std::unique_ptr<TSession>> FSessions;
     uint64_t FStatementCount = 0;
     std::map<TTypeKey, String> FTypeNames;

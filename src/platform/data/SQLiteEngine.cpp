@@ -1,19 +1,52 @@
-// The SQLite engine: local database files.
+// The SQLite engine: local database files. Their text is UTF-8; a connection in a
+// single-byte code page converts text at this edge, both ways.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
 
+#include "platform/core/CodePage.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform::engine {
 
 namespace {
 
+// Decoding replaces each byte that begins no valid character, so valid text comes back
+// unchanged and nothing else does.
+bool IsValidUTF8(const String& Text) {
+    return CodePageToUTF8(Text, cpUTF8) == Text;
+}
+
+// Text of the file as the code page holds it; text with characters that the code page
+// lacks stays as the file has it, marked (TValue::Unconverted).
+TValue TextFromFile(const char* Utf8, size_t Size, TCodePage CodePage) {
+    String Stored(Utf8, Size);
+    if (CodePage == cpUTF8)
+        return TValue::FromText(std::move(Stored));
+    bool Lost = false;
+    String Converted = UTF8ToCodePage(Stored, CodePage, &Lost);
+    return Lost ? TValue::FromUnconvertedText(std::move(Stored))
+                : TValue::FromText(std::move(Converted));
+}
+
+// A name or message of the engine (a column's name, say) in the code page, '?' for what it
+// lacks.
+String InCodePage(const char* Utf8, TCodePage CodePage) {
+    if (Utf8 == nullptr)
+        return "";
+    return CodePage == cpUTF8 ? String(Utf8) : UTF8ToCodePage(Utf8, CodePage);
+}
+
 class SQLiteStatement : public Statement {
   public:
-    SQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt) : FDb(Db), FStmt(Stmt) {}
+    // Changes tells that the statement may change the database: then text that is not
+    // valid UTF-8 is refused rather than stored.
+    SQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt, TCodePage CodePage, bool Changes)
+        : FDb(Db), FStmt(Stmt), FCodePage(CodePage), FChanges(Changes) {}
     ~SQLiteStatement() override { sqlite3_finalize(FStmt); }
+
+    bool Changes() const { return FChanges; }
 
     void Bind(int Index, const TValue& Value) override {
         int Rc = SQLITE_OK;
@@ -28,8 +61,7 @@ class SQLiteStatement : public Statement {
                 Rc = sqlite3_bind_double(FStmt, Index, Value.Float);
                 break;
             case TValue::vkText:
-                Rc = sqlite3_bind_text(FStmt, Index, Value.Text.data(),
-                                       static_cast<int>(Value.Text.size()), SQLITE_TRANSIENT);
+                Rc = BindText(Index, Value);
                 break;
             case TValue::vkBlob:
                 Rc = sqlite3_bind_blob(FStmt, Index, Value.Text.data(),
@@ -37,7 +69,7 @@ class SQLiteStatement : public Statement {
                 break;
         }
         if (Rc != SQLITE_OK)
-            throw EDatabaseError(sqlite3_errmsg(FDb));
+            throw EDatabaseError(InCodePage(sqlite3_errmsg(FDb), FCodePage));
     }
 
     bool Step() override {
@@ -46,19 +78,17 @@ class SQLiteStatement : public Statement {
             return true;
         if (Rc == SQLITE_DONE)
             return false;
-        String Message = sqlite3_errmsg(FDb);
+        String Message = InCodePage(sqlite3_errmsg(FDb), FCodePage);
         sqlite3_reset(FStmt);
         throw EDatabaseError(Message);
     }
 
     int ColumnCount() const override { return sqlite3_column_count(FStmt); }
     String ColumnName(int Index) const override {
-        const char* Name = sqlite3_column_name(FStmt, Index);
-        return Name ? Name : "";
+        return InCodePage(sqlite3_column_name(FStmt, Index), FCodePage);
     }
     String ColumnDeclaredType(int Index) const override {
-        const char* Type = sqlite3_column_decltype(FStmt, Index);
-        return Type ? Type : "";
+        return InCodePage(sqlite3_column_decltype(FStmt, Index), FCodePage);
     }
 
     TValue Column(int Index) const override {
@@ -69,8 +99,8 @@ class SQLiteStatement : public Statement {
                 return TValue::FromFloat(sqlite3_column_double(FStmt, Index));
             case SQLITE_TEXT: {
                 auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Index));
-                return TValue::FromText(
-                    String(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index))));
+                return TextFromFile(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index)),
+                                    FCodePage);
             }
             case SQLITE_BLOB: {
                 auto* Bytes = static_cast<const char*>(sqlite3_column_blob(FStmt, Index));
@@ -88,13 +118,30 @@ class SQLiteStatement : public Statement {
     }
 
   private:
+    // Text of the code page goes to the file as UTF-8; unconverted text goes back as it was
+    // read, so a value that shows '?' still stands for exactly what is stored.
+    int BindText(int Index, const TValue& Value) {
+        if (FCodePage != cpUTF8 && !Value.Unconverted) {
+            String Utf8 = CodePageToUTF8(Value.Text, FCodePage);
+            return sqlite3_bind_text(FStmt, Index, Utf8.data(), static_cast<int>(Utf8.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        if (FChanges && !IsValidUTF8(Value.Text))
+            throw EDatabaseError("Parameter " + IntToStr(Index) +
+                                 " is not valid UTF-8 text and cannot be stored");
+        return sqlite3_bind_text(FStmt, Index, Value.Text.data(),
+                                 static_cast<int>(Value.Text.size()), SQLITE_TRANSIENT);
+    }
+
     sqlite3* FDb;
     sqlite3_stmt* FStmt;
+    TCodePage FCodePage;
+    bool FChanges;
 };
 
 class SQLiteConnection : public Connection {
   public:
-    explicit SQLiteConnection(const String& Path) : FPath(Path) {
+    explicit SQLiteConnection(const String& Path) : FPath(Path), FCodePage(GetCodePage()) {
         int Rc = sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (Rc != SQLITE_OK) {
@@ -107,14 +154,12 @@ class SQLiteConnection : public Connection {
     ~SQLiteConnection() override { sqlite3_close_v2(FDb); }
 
     std::unique_ptr<Statement> Prepare(const String& Sql) override {
-        sqlite3_stmt* Stmt = nullptr;
-        int Rc = sqlite3_prepare_v3(FDb, Sql.c_str(), static_cast<int>(Sql.size()),
-                                    SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
-        if (Rc != SQLITE_OK)
-            throw EDatabaseError(sqlite3_errmsg(FDb));
-        if (Stmt == nullptr)
-            throw EDatabaseError("Empty SQL statement");
-        return std::make_unique<SQLiteStatement>(FDb, Stmt);
+        if (FCodePage != cpUTF8)
+            return PrepareUTF8(CodePageToUTF8(Sql, FCodePage));
+        std::unique_ptr<SQLiteStatement> Prepared = PrepareUTF8(Sql);
+        if (Prepared->Changes() && !IsValidUTF8(Sql))
+            throw EDatabaseError("The SQL text is not valid UTF-8 and cannot be run: " + Sql);
+        return Prepared;
     }
 
     // The columns of a table are remembered while the schema stays as it was: its version
@@ -147,8 +192,8 @@ class SQLiteConnection : public Connection {
         bool Declared = false;
         while (Info.Step()) {
             TColumnInfo C;
-            C.Name = Info.Column(0).Text;
-            C.DeclaredType = Info.Column(1).Text;
+            C.Name = ShownText(Info.Column(0));
+            C.DeclaredType = ShownText(Info.Column(1));
             C.PrimaryKeyPosition = static_cast<int>(Info.Column(2).Integer);
             C.NotNull = Info.Column(3).Integer != 0;
             Declared = UpperCase(Info.Column(4).Text).find("AUTOINCREMENT") != String::npos;
@@ -185,7 +230,7 @@ class SQLiteConnection : public Connection {
         std::vector<TIndexInfo> Listed;
         std::vector<bool> OnExpression;
         while (List.Step()) {
-            String Name = List.Column(0).Text;
+            String Name = ShownText(List.Column(0));
             if (Listed.empty() || Listed.back().Name != Name) {
                 Listed.push_back(
                     {Name, {}, List.Column(2).Text == "pk", List.Column(1).Integer != 0});
@@ -194,7 +239,7 @@ class SQLiteConnection : public Connection {
             TValue Field = List.Column(3);
             if (Field.IsNull())
                 OnExpression.back() = true;
-            Listed.back().Fields.push_back(Field.Text);
+            Listed.back().Fields.push_back(ShownText(Field));
         }
         List.Reset();
 
@@ -258,6 +303,18 @@ class SQLiteConnection : public Connection {
     }
 
   private:
+    std::unique_ptr<SQLiteStatement> PrepareUTF8(const String& Sql) {
+        sqlite3_stmt* Stmt = nullptr;
+        int Rc = sqlite3_prepare_v3(FDb, Sql.c_str(), static_cast<int>(Sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
+        if (Rc != SQLITE_OK)
+            throw EDatabaseError(InCodePage(sqlite3_errmsg(FDb), FCodePage));
+        if (Stmt == nullptr)
+            throw EDatabaseError("Empty SQL statement");
+        return std::make_unique<SQLiteStatement>(FDb, Stmt, FCodePage,
+                                                 sqlite3_stmt_readonly(Stmt) == 0);
+    }
+
     int64_t SchemaVersion() {
         Statement& Version = Cached(FSchemaVersionStatement, "PRAGMA schema_version");
         int64_t Result = Version.Step() ? Version.Column(0).Integer : -1;
@@ -273,6 +330,7 @@ class SQLiteConnection : public Connection {
     }
 
     String FPath;
+    TCodePage FCodePage;  // of the platform's text, taken when the connection opened
     sqlite3* FDb = nullptr;
     std::unique_ptr<Statement> FColumnsStatement;
     std::unique_ptr<Statement> FIndexesStatement;
