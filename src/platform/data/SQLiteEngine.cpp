@@ -21,9 +21,9 @@ bool IsValidUTF8(const String& Text) {
 // Text of the file as the code page holds it; text with characters that the code page
 // lacks stays as the file has it, marked (TValue::Unconverted).
 TValue TextFromFile(const char* Utf8, size_t Size, TCodePage CodePage) {
-    String Stored(Utf8, Size);
     if (CodePage == cpUTF8)
-        return TValue::FromText(std::move(Stored));
+        return TValue::FromText(String(Utf8, Size));
+    String Stored(Utf8, Size);
     bool Lost = false;
     String Converted = UTF8ToCodePage(Stored, CodePage, &Lost);
     return Lost ? TValue::FromUnconvertedText(std::move(Stored))
