@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command next to a throwaway PostgreSQL server: makes a cluster in a temporary
-# folder (C locale, text stored as UTF-8, which the server converts to each session's code
-# page), listening only on a Unix socket in that folder, loads the sample database into
-# "varn_test", runs the command with VARN_PG_CONNINFO (and VARN_PG_SUPERUSER_CONNINFO, the
-# maintenance database) pointing at it, and always stops the server and removes the folder.
+# folder (C locale, text stored as UTF-8, as the sessions give and take it), listening only
+# on a Unix socket in that folder, loads the sample database into "varn_test", runs the
+# command with VARN_PG_CONNINFO (and VARN_PG_SUPERUSER_CONNINFO, the maintenance database)
+# pointing at it, and always stops the server and removes the folder.
 #
 #   scripts/with-postgres.sh COMMAND [ARGUMENTS...]
 set -euo pipefail

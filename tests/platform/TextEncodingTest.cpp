@@ -1,6 +1,7 @@
 // Text beyond ASCII at the engines' edge: names with accents round-trip byte-exactly in
-// each code page, text a code page lacks shows as '?' and is flagged (SQLite) or refused
-// with the server's error (PostgreSQL), and UTF-8 that is not valid is never stored.
+// each code page, text a code page lacks shows as '?' and is flagged without breaking its
+// row, yet is found, ordered and written back as stored, on both engines; and UTF-8 that is
+// not valid is never stored.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -180,7 +181,6 @@ TEST_P(TextTest, SQLTextCarriesNamesInTheCodePage) {
 }
 
 TEST_P(TextTest, ConnectionsKeepTheCodePageTheyOpenedWith) {
-    Db->Execute("DELETE FROM names WHERE id IN (6, 7)");  // what 1252 lacks
     TTable* InUtf8 = OpenTable("names");
     TCodePageScope Scope(cpWindows1252);
     TTable* In1252 = OpenTable("names");
@@ -189,9 +189,7 @@ TEST_P(TextTest, ConnectionsKeepTheCodePageTheyOpenedWith) {
     EXPECT_EQ(InUtf8->FieldByName("name")->GetAsString(), "Ärztehaus Müller");
 }
 
-using SQLiteTextTest = TextTest;
-
-TEST_P(SQLiteTextTest, TextTheCodePageLacksShowsQuestionMarksAndIsFlagged) {
+TEST_P(TextTest, TextTheCodePageLacksShowsQuestionMarksAndIsFlagged) {
     for (TCodePage CodePage : {cpWindows1250, cpWindows1252}) {
         SCOPED_TRACE(CodePageName(CodePage));
         TCodePageScope Scope(CodePage);
@@ -216,19 +214,19 @@ TEST_P(SQLiteTextTest, TextTheCodePageLacksShowsQuestionMarksAndIsFlagged) {
     }
 }
 
-TEST_P(SQLiteTextTest, TextWithLostCharactersIsWrittenBackAsStoredNeverAsQuestionMarks) {
+TEST_P(TextTest, TextWithLostCharactersIsWrittenBackAsStoredNeverAsQuestionMarks) {
     TCodePageScope Scope(cpWindows1252);
     TTable* Table = OpenTable("names");
     ASSERT_TRUE(Table->Locate("lang", "Greek", {}));
     TField* Name = Table->FieldByName("name");
     ASSERT_TRUE(Name->HasLostCharacters());
     // The value of the field, written to another row and searched for, is the stored text.
-    auto Update = Prepare("UPDATE names SET name = ? WHERE lang = 'English'");
+    auto Update = Prepare("UPDATE names SET name = " + Param(1) + " WHERE lang = 'English'");
     Update->Bind(1, Name->GetValue());
     EXPECT_FALSE(Update->Step());
     EXPECT_EQ(Db->Column("SELECT name FROM names WHERE lang = 'English'"),
               std::vector<std::string>{"Αθήνα"});
-    auto Count = Prepare("SELECT count(*) FROM names WHERE name = ?");
+    auto Count = Prepare("SELECT count(*) FROM names WHERE name = " + Param(1));
     Count->Bind(1, Name->GetValue());
     ASSERT_TRUE(Count->Step());
     EXPECT_EQ(Count->Column(0).Integer, 2);
@@ -239,7 +237,7 @@ TEST_P(SQLiteTextTest, TextWithLostCharactersIsWrittenBackAsStoredNeverAsQuestio
     EXPECT_EQ(Count->Column(0).Integer, 0);
 }
 
-TEST_P(SQLiteTextTest, OrderByTextWithLostCharactersVisitsEveryRowOnceAndKeepsItsPlace) {
+TEST_P(TextTest, OrderByTextWithLostCharactersVisitsEveryRowOnceAndKeepsItsPlace) {
     // Many names that differ only in characters 1252 lacks, so that every window of the
     // cursor begins and ends on such a key.
     std::string Sql = "CREATE INDEX names_name ON names (name); INSERT INTO names VALUES ";
@@ -269,6 +267,49 @@ TEST_P(SQLiteTextTest, OrderByTextWithLostCharactersVisitsEveryRowOnceAndKeepsIt
     EXPECT_EQ(Table->FieldByName("id")->GetAsInteger(), 1077);
 }
 
+TEST_P(TextTest, EveryByteOfASingleByteCodePageRoundTrips) {
+    // Bytes a code page leaves undefined stand for the control characters of the same
+    // codes, so that any text of the code page is stored and comes back as it was.
+    Db->Execute("CREATE TABLE bytes (id INTEGER PRIMARY KEY, b VARCHAR(200))");
+    for (TCodePage CodePage : {cpWindows1250, cpWindows1252}) {
+        SCOPED_TRACE(CodePageName(CodePage));
+        TCodePageScope Scope(CodePage);
+        String All;
+        for (int B = 0x80; B <= 0xFF; ++B)
+            All += static_cast<char>(B);
+        auto Insert = Prepare("INSERT INTO bytes VALUES (" + Param(1) + ", " + Param(2) + ")");
+        Insert->Bind(1, TValue::FromInteger(CodePage));
+        Insert->Bind(2, TValue::FromText(All));
+        EXPECT_FALSE(Insert->Step());
+        // Stored as 128 characters, one for each byte.
+        EXPECT_EQ(Db->Column("SELECT length(b) FROM bytes WHERE id = " + std::to_string(CodePage)),
+                  std::vector<std::string>{"128"});
+        auto Select = Prepare("SELECT b FROM bytes WHERE b = " + Param(1));
+        Select->Bind(1, TValue::FromText(All));
+        ASSERT_TRUE(Select->Step());
+        EXPECT_EQ(Select->Column(0), TValue::FromText(All));
+    }
+}
+
+TEST_P(TextTest, NamesAndMessagesOfTheEngineComeInTheCodePage) {
+    Db->Execute("CREATE VIEW greek AS SELECT id, name AS \"όνομα\" FROM names");
+    TCodePageScope Scope(cpWindows1250);
+    // A column name the code page lacks reads as '?'; one it holds, converted.
+    auto Select = Prepare("SELECT id AS \"\x9Aifra\", greek.* FROM greek");
+    EXPECT_EQ(Select->ColumnName(0), "\x9Aifra");
+    EXPECT_EQ(Select->ColumnName(2), "?????");
+    // The engine's message names the missing table in the code page.
+    try {
+        Prepare("SELECT * FROM \"\x9Aifre\"")->Step();
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const EDatabaseError& E) {
+        EXPECT_NE(E.Message().find("\x9Aifre"), String::npos) << E.Message();
+        EXPECT_EQ(E.Message().find("š"), String::npos) << E.Message();
+    }
+}
+
+using SQLiteTextTest = TextTest;
+
 TEST_P(SQLiteTextTest, InUTF8TextThatIsNotValidUTF8IsNeverStored) {
     const String Invalid = "Caf\xE9";  // a byte of 1252, not UTF-8
     auto Insert = Prepare("INSERT INTO names VALUES (50, 'French', ?)");
@@ -293,26 +334,6 @@ TEST_P(SQLiteTextTest, InUTF8TextThatIsNotValidUTF8IsNeverStored) {
 }
 
 using PostgresTextTest = TextTest;
-
-TEST_P(PostgresTextTest, TextTheCodePageLacksFailsWithTheServersError) {
-    // The server converts to the client encoding and refuses what it cannot convert; the
-    // connection stays usable for the rows it can.
-    TCodePageScope Scope(cpWindows1252);
-    auto Greek = Prepare("SELECT name FROM names WHERE lang = 'Greek'");
-    try {
-        Greek->Step();
-        ADD_FAILURE() << "Greek was read in 1252";
-    } catch (const EDatabaseError& E) {
-        EXPECT_NE(E.Message().find("WIN1252"), String::npos) << E.Message();
-    }
-    auto German = Prepare("SELECT name FROM names WHERE id = 1");
-    ASSERT_TRUE(German->Step());
-    EXPECT_EQ(German->Column(0), TValue::FromText("\xC4rztehaus M\xFCller"));
-    // Bytes that 1252 leaves undefined are refused too, not stored as something else.
-    auto Insert = Prepare("INSERT INTO names VALUES (50, 'None', $1)");
-    Insert->Bind(1, TValue::FromText("\x81"));
-    EXPECT_THROW(Insert->Step(), EDatabaseError);
-}
 
 TEST_P(PostgresTextTest, InUTF8TextThatIsNotValidUTF8IsNeverStored) {
     auto Insert = Prepare("INSERT INTO names VALUES (50, 'French', $1)");

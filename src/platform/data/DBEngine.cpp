@@ -4,8 +4,6 @@
 #include <map>
 #include <tuple>
 
-#include "platform/core/CodePage.h"
-
 namespace platform {
 
 bool operator==(const TValue& A, const TValue& B) {
@@ -55,6 +53,18 @@ bool engine::IsPlainIdentifier(const String& Name) {
             return false;
     }
     return true;
+}
+
+String engine::InCodePage(const char* Utf8, TCodePage CodePage) {
+    if (Utf8 == nullptr)
+        return "";
+    return CodePage == cpUTF8 ? String(Utf8) : UTF8ToCodePage(Utf8, CodePage);
+}
+
+// Decoding replaces each byte that begins no valid character, so valid text comes back
+// unchanged and nothing else does.
+bool engine::IsValidUTF8(const String& Text) {
+    return CodePageToUTF8(Text, cpUTF8) == Text;
 }
 
 String engine::Connection::NameInSql(const String& Name) const {

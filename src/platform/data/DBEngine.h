@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/CodePage.h"
 #include "platform/core/SysUtils.h"
 
 namespace platform {
@@ -146,18 +147,41 @@ class Connection {
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);
 
-// A connection converts text between the code page that was set when it opened
-// (GetCodePage) and the engine's encoding, for its whole life.
-// Opens an SQLite database file, which must exist. The file's text is UTF-8: in a
-// single-byte code page, SQL text and bound text are converted to it, and text read back
-// from it; text the code page cannot hold reads as TValue::FromUnconvertedText. In UTF-8,
-// text passes as it is, except that a statement that changes the database refuses text
-// (in its SQL or its parameters) that is not valid UTF-8, with EDatabaseError.
+// Both engines give and take text as UTF-8. A connection converts text between the code
+// page that was set when it opened (GetCodePage) and UTF-8, for its whole life, at its
+// edge only: in a single-byte code page, SQL text and bound text are converted to UTF-8
+// (unconverted text goes back as it was read), and text read back is converted to the code
+// page; text with characters the code page lacks reads as TValue::FromUnconvertedText, so
+// one such value never fails its row. Names (of columns, tables, indexes) and messages of
+// the engine come in the code page, '?' for each character it lacks. In UTF-8, text passes
+// as it is, with no conversion and no copy of its own.
+
+// Text the engine gave (UTF-8, Size bytes) as a value of the code page: converted, or
+// unconverted when the code page lacks one of its characters. Inline, so that reading
+// text in UTF-8 costs no more than making the string.
+inline TValue TextFromEngine(const char* Utf8, size_t Size, TCodePage CodePage) {
+    if (CodePage == cpUTF8)
+        return TValue::FromText(String(Utf8, Size));
+    String Stored(Utf8, Size);
+    bool Lost = false;
+    String Converted = UTF8ToCodePage(Stored, CodePage, &Lost);
+    return Lost ? TValue::FromUnconvertedText(std::move(Stored))
+                : TValue::FromText(std::move(Converted));
+}
+// A name or message of the engine in the code page, '?' for each character it lacks; the
+// empty text for none.
+String InCodePage(const char* Utf8, TCodePage CodePage);
+// True when text is valid UTF-8.
+bool IsValidUTF8(const String& Text);
+
+// Opens an SQLite database file, which must exist. The file's text is UTF-8. In the UTF-8
+// code page, a statement that changes the database refuses text (in its SQL or its
+// parameters) that is not valid UTF-8, with EDatabaseError.
 std::shared_ptr<Connection> ConnectSQLite(const String& Path);
-// Connects to a PostgreSQL server with a libpq connection string. The sessions' client
-// encoding is the code page (UTF8, WIN1250, WIN1252), so the server converts; text the
-// code page cannot hold, or bytes the encoding does not define, fail the statement with
-// the server's EDatabaseError.
+// Connects to a PostgreSQL server with a libpq connection string. Every session's client
+// encoding is UTF8, whatever the code page, so the server never has to convert to the code
+// page (and never fails a row for a character it lacks). In the UTF-8 code page, text that
+// is not valid UTF-8 fails its statement with the server's EDatabaseError.
 std::shared_ptr<Connection> ConnectPostgreSQL(const String& ConnectionString);
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 // prepared in a session the first time it runs there. Each statement commits by itself;
 // one that needs a lock against a table being read by another statement of the same
 // connection (a change of its structure) waits for that reading to end.
+//
+// The sessions speak UTF-8; a connection in a single-byte code page converts text here,
+// both ways, as the SQLite engine does (DBEngine.h).
 #include <charconv>
 #include <map>
 #include <optional>
@@ -29,17 +32,21 @@ constexpr Oid Float8Type = 701;
 
 class PostgresStatement : public Statement {
   public:
-    PostgresStatement(std::shared_ptr<TSessions> Sessions, const String& Sql)
-        : FSessions(std::move(Sessions)), FSql(Sql), FName(FSessions->NewStatementName()) {
+    // REQUIRES: Sql is UTF-8, as the sessions take it.
+    PostgresStatement(std::shared_ptr<TSessions> Sessions, String Sql)
+        : FSessions(std::move(Sessions)),
+          FCodePage(FSessions->CodePage()),
+          FSql(std::move(Sql)),
+          FName(FSessions->NewStatementName()) {
         TSession& Session = FSessions->Free();
         PrepareIn(Session);
         try {
             TResult Description(PQdescribePrepared(Session.Conn, FName.c_str()));
-            CheckCommand(Description.get(), Session.Conn);
+            CheckCommand(Description.get(), Session);
             FParams.resize(static_cast<size_t>(PQnparams(Description.get())));
             FFormats.assign(FParams.size(), 0);
             for (int I = 0; I < PQnfields(Description.get()); ++I)
-                FNames.push_back(PQfname(Description.get(), I));
+                FNames.push_back(InCodePage(PQfname(Description.get(), I), FCodePage));
             FTypes = FSessions->DeclaredTypes(Session, Description.get());
         } catch (...) {
             FSessions->Deallocate(FName);
@@ -72,7 +79,12 @@ class PostgresStatement : public Statement {
                 break;
             }
             case TValue::vkText:
-                FParams[I] = Value.Text;
+                // Unconverted text goes back as it was read, so a value that shows '?'
+                // still stands for exactly what is stored.
+                if (FCodePage != cpUTF8 && !Value.Unconverted)
+                    FParams[I] = CodePageToUTF8(Value.Text, FCodePage);
+                else
+                    FParams[I] = Value.Text;
                 break;
             case TValue::vkBlob:
                 // Bytes go in binary form, exactly as they are.
@@ -113,7 +125,7 @@ class PostgresStatement : public Statement {
                 FDone = true;
                 return false;
             default: {
-                String Message = ErrorOf(Result.get(), FRunning->Conn);
+                String Message = ErrorOf(Result.get(), *FRunning);
                 Result.reset();
                 Finish();
                 throw EDatabaseError(Message);
@@ -159,7 +171,7 @@ class PostgresStatement : public Statement {
                 return TValue::FromBlob(std::move(Value));
             }
             default:
-                return TValue::FromText(String(Text, End));
+                return TextFromEngine(Text, static_cast<size_t>(End - Text), FCodePage);
         }
     }
 
@@ -183,7 +195,7 @@ class PostgresStatement : public Statement {
 
     void PrepareIn(TSession& Session) {
         TResult Result(PQprepare(Session.Conn, FName.c_str(), FSql.c_str(), 0, nullptr));
-        CheckCommand(Result.get(), Session.Conn);
+        CheckCommand(Result.get(), Session);
         Session.Prepared.insert(FName);
     }
 
@@ -200,7 +212,7 @@ class PostgresStatement : public Statement {
         }
         if (!PQsendQueryPrepared(Session.Conn, FName.c_str(), static_cast<int>(Values.size()),
                                  Values.data(), Lengths.data(), FFormats.data(), 0))
-            throw EDatabaseError(Trimmed(PQerrorMessage(Session.Conn)));
+            throw EDatabaseError(ErrorOf(nullptr, Session));
         if (!FFewRows)
             PQsetSingleRowMode(Session.Conn);
         Session.Busy = true;
@@ -239,7 +251,8 @@ class PostgresStatement : public Statement {
     }
 
     std::shared_ptr<TSessions> FSessions;
-    String FSql;
+    TCodePage FCodePage;  // of the connection's text
+    String FSql;          // as UTF-8
     String FName;
     std::vector<String> FNames;
     std::vector<String> FTypes;
@@ -260,7 +273,9 @@ class PostgresConnection : public Connection {
     std::unique_ptr<Statement> Prepare(const String& Sql) override {
         if (Trim(Sql).empty())
             throw EDatabaseError("Empty SQL statement");
-        return std::make_unique<PostgresStatement>(FSessions, Sql);
+        TCodePage CodePage = FSessions->CodePage();
+        return std::make_unique<PostgresStatement>(
+            FSessions, CodePage == cpUTF8 ? Sql : CodePageToUTF8(Sql, CodePage));
     }
 
     // The columns of a table are read once per connection: reading the catalogue costs a
@@ -298,8 +313,8 @@ class PostgresConnection : public Connection {
         std::vector<TColumnInfo> Columns;
         for (const TRow& Row : Rows) {
             TColumnInfo Column;
-            Column.Name = Row[0].Text;
-            Column.DeclaredType = Row[1].Text;
+            Column.Name = ShownText(Row[0]);
+            Column.DeclaredType = ShownText(Row[1]);
             Column.PrimaryKeyPosition = static_cast<int>(Row[2].Integer);
             Column.NotNull = Row[3].Integer != 0;
             Column.AutoIncrement = Row[4].Integer != 0;
@@ -332,11 +347,12 @@ class PostgresConnection : public Connection {
                     Indexes.pop_back();
                 Current = Row[4].Integer;
                 OnExpression = false;
-                Indexes.push_back({Row[0].Text, {}, Row[1].Integer != 0, Row[2].Integer != 0});
+                Indexes.push_back(
+                    {ShownText(Row[0]), {}, Row[1].Integer != 0, Row[2].Integer != 0});
             }
             if (Row[3].IsNull())
                 OnExpression = true;  // an expression is no order of fields
-            Indexes.back().Fields.push_back(Row[3].Text);
+            Indexes.back().Fields.push_back(ShownText(Row[3]));
         }
         if (OnExpression)
             Indexes.pop_back();

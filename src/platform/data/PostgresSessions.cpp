@@ -5,27 +5,27 @@
 
 namespace platform::engine {
 
-String Trimmed(const char* Message) {
-    return Trim(Message ? Message : "");
+String Trimmed(const char* Message, TCodePage CodePage) {
+    return Trim(InCodePage(Message, CodePage));
 }
 
-String ErrorOf(const PGresult* Result, PGconn* Conn) {
+String ErrorOf(const PGresult* Result, const TSession& Session) {
     const char* Primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (Primary == nullptr) {
-        String Message = Trimmed(PQerrorMessage(Conn));
+        String Message = Trimmed(PQerrorMessage(Session.Conn), Session.CodePage);
         if (Message.empty() && Result)
-            Message = Trimmed(PQresultErrorMessage(Result));
+            Message = Trimmed(PQresultErrorMessage(Result), Session.CodePage);
         return Message.empty() ? "The database server gave no reason" : Message;
     }
-    String Message = Primary;
+    String Message = InCodePage(Primary, Session.CodePage);
     if (const char* Detail = PQresultErrorField(Result, PG_DIAG_MESSAGE_DETAIL))
-        Message.append("\n").append(Detail);
+        Message.append("\n").append(InCodePage(Detail, Session.CodePage));
     return Message;
 }
 
-void CheckCommand(const PGresult* Result, PGconn* Conn) {
+void CheckCommand(const PGresult* Result, const TSession& Session) {
     if (PQresultStatus(Result) != PGRES_COMMAND_OK)
-        throw EDatabaseError(ErrorOf(Result, Conn));
+        throw EDatabaseError(ErrorOf(Result, Session));
 }
 
 void Drain(TSession& Session) {
@@ -45,23 +45,6 @@ void Drain(TSession& Session) {
         }
     }
 }
-
-namespace {
-
-// The server's name of the encoding of a code page's text.
-const char* ClientEncoding(TCodePage CodePage) {
-    switch (CodePage) {
-        case cpWindows1250:
-            return "WIN1250";
-        case cpWindows1252:
-            return "WIN1252";
-        case cpUTF8:
-            break;
-    }
-    return "UTF8";
-}
-
-}  // namespace
 
 TSessions::TSessions(String ConnectionString)
     : FConnectionString(std::move(ConnectionString)), FCodePage(GetCodePage()) {
@@ -154,10 +137,10 @@ std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* 
         4, nullptr, Values, nullptr, nullptr, 0));
     if (PQresultStatus(Names.get()) != PGRES_TUPLES_OK ||
         PQntuples(Names.get()) != static_cast<int>(Missing.size()))
-        throw EDatabaseError(ErrorOf(Names.get(), Session.Conn));
+        throw EDatabaseError(ErrorOf(Names.get(), Session));
     for (size_t Row = 0; Row < Missing.size(); ++Row) {
         int I = Missing[Row];
-        String Name = PQgetvalue(Names.get(), static_cast<int>(Row), 0);
+        String Name = InCodePage(PQgetvalue(Names.get(), static_cast<int>(Row), 0), FCodePage);
         FTypeNames[{PQftable(Description, I), PQftablecol(Description, I),
                     PQftype(Description, I), PQfmod(Description, I)}] = Name;
         Types[static_cast<size_t>(I)] = Name;
@@ -167,25 +150,26 @@ std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* 
 
 std::unique_ptr<TSession> TSessions::Open() const {
     auto Session = std::make_unique<TSession>();
+    Session->CodePage = FCodePage;
     Session->Conn = PQconnectdb(FConnectionString.c_str());
     if (Session->Conn == nullptr)
         throw EDatabaseError("Out of memory");
     if (PQstatus(Session->Conn) != CONNECTION_OK)
-        throw EDatabaseError(Trimmed(PQerrorMessage(Session->Conn)));
+        throw EDatabaseError(ErrorOf(nullptr, *Session));
     // A library writes nothing to the console: notices are dropped.
     PQsetNoticeProcessor(
         Session->Conn, [](void*, const char*) {}, nullptr);
-    // Text in the platform's code page, which the server converts from and to what it
-    // stores. Dates and times as ISO 8601; floating-point numbers written exactly.
-    if (PQsetClientEncoding(Session->Conn, ClientEncoding(FCodePage)) != 0)
-        throw EDatabaseError(Trimmed(PQerrorMessage(Session->Conn)));
+    // Text as UTF-8 whatever the database stores, converted to the code page on this side.
+    // Dates and times as ISO 8601; floating-point numbers written exactly.
+    if (PQsetClientEncoding(Session->Conn, "UTF8") != 0)
+        throw EDatabaseError(ErrorOf(nullptr, *Session));
     TResult Settings(PQexec(Session->Conn, "SET DateStyle = ISO; SET extra_float_digits = 3"));
-    CheckCommand(Settings.get(), Session->Conn);
+    CheckCommand(Settings.get(), *Session);
     return Session;
 }
 
 String TSessions::LostMessage() const {
-    String Reason = Trimmed(PQerrorMessage(Primary().Conn));
+    String Reason = Trimmed(PQerrorMessage(Primary().Conn), FCodePage);
     return "The connection to the database server was lost" +
            (Reason.empty() ? String() : ": " + Reason);
 }

@@ -22,18 +22,10 @@ struct TResultDeleter {
 };
 using TResult = std::unique_ptr<PGresult, TResultDeleter>;
 
-// A message of libpq without its trailing line break; empty for none.
-String Trimmed(const char* Message);
-// The server's message of a failed result (its text and detail), else libpq's, which
-// gathers what went wrong in the last command (the server's last words when it ended the
-// session, then the loss of the connection).
-String ErrorOf(const PGresult* Result, PGconn* Conn);
-// Fails with EDatabaseError unless Result is a completed command.
-void CheckCommand(const PGresult* Result, PGconn* Conn);
-
 // One server session: a libpq connection and the statements prepared in it.
 struct TSession {
     PGconn* Conn = nullptr;
+    TCodePage CodePage = cpUTF8;  // of the connection: its names and messages are given in it
     std::set<String> Prepared;
     std::vector<String> ToDeallocate;  // statements freed while the session was busy
     bool Busy = false;                 // a statement is reading its rows here
@@ -44,11 +36,23 @@ struct TSession {
     ~TSession() { PQfinish(Conn); }
 };
 
+// A name or message of libpq or the server (UTF-8) in the code page, without its trailing
+// line break; empty for none.
+String Trimmed(const char* Message, TCodePage CodePage);
+// The server's message of a failed result (its text and detail), else libpq's, which
+// gathers what went wrong in the session's last command (the server's last words when it
+// ended the session, then the loss of the connection); in the session's code page.
+String ErrorOf(const PGresult* Result, const TSession& Session);
+// Fails with EDatabaseError unless Result is a completed command.
+void CheckCommand(const PGresult* Result, const TSession& Session);
+
 // Reads and drops what remains of a session's current statement.
 void Drain(TSession& Session);
 
 // The sessions of one connection; the first is the connection's own, made at once. Every
-// session's client encoding is the code page in force when the connection was made.
+// session's client encoding is UTF8: the connection converts text to and from the code page
+// in force when it was made (its CodePage) on its own side, so that the server never fails
+// a row for a character that code page lacks.
 class TSessions {
   public:
     // Fails with EDatabaseError when the server cannot be reached.
@@ -66,9 +70,11 @@ class TSessions {
     // True when the connection's own session has ended. A server that ended the session
     // has closed its socket: that is noticed here without waiting.
     bool Lost() const;
-    String DatabaseName() const { return Trimmed(PQdb(FSessions.front()->Conn)); }
+    String DatabaseName() const { return Trimmed(PQdb(Primary().Conn), FCodePage); }
+    TCodePage CodePage() const { return FCodePage; }
     // The declared type of each column of a statement's description: a table column's
-    // type as the table declares it (a domain by its name), else the result's type.
+    // type as the table declares it (a domain by its name), else the result's type; in
+    // the code page.
     std::vector<String> DeclaredTypes(TSession& Session, const PGresult* Description);
 
   private:

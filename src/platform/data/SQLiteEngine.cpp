@@ -12,32 +12,6 @@ namespace platform::engine {
 
 namespace {
 
-// Decoding replaces each byte that begins no valid character, so valid text comes back
-// unchanged and nothing else does.
-bool IsValidUTF8(const String& Text) {
-    return CodePageToUTF8(Text, cpUTF8) == Text;
-}
-
-// Text of the file as the code page holds it; text with characters that the code page
-// lacks stays as the file has it, marked (TValue::Unconverted).
-TValue TextFromFile(const char* Utf8, size_t Size, TCodePage CodePage) {
-    if (CodePage == cpUTF8)
-        return TValue::FromText(String(Utf8, Size));
-    String Stored(Utf8, Size);
-    bool Lost = false;
-    String Converted = UTF8ToCodePage(Stored, CodePage, &Lost);
-    return Lost ? TValue::FromUnconvertedText(std::move(Stored))
-                : TValue::FromText(std::move(Converted));
-}
-
-// A name or message of the engine (a column's name, say) in the code page, '?' for what it
-// lacks.
-String InCodePage(const char* Utf8, TCodePage CodePage) {
-    if (Utf8 == nullptr)
-        return "";
-    return CodePage == cpUTF8 ? String(Utf8) : UTF8ToCodePage(Utf8, CodePage);
-}
-
 class SQLiteStatement : public Statement {
   public:
     // Changes tells that the statement may change the database: then text that is not
@@ -99,8 +73,8 @@ class SQLiteStatement : public Statement {
                 return TValue::FromFloat(sqlite3_column_double(FStmt, Index));
             case SQLITE_TEXT: {
                 auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Index));
-                return TextFromFile(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index)),
-                                    FCodePage);
+                return TextFromEngine(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index)),
+                                      FCodePage);
             }
             case SQLITE_BLOB: {
                 auto* Bytes = static_cast<const char*>(sqlite3_column_blob(FStmt, Index));
