@@ -267,6 +267,44 @@ TEST_P(TextTest, OrderByTextWithLostCharactersVisitsEveryRowOnceAndKeepsItsPlace
     EXPECT_EQ(Table->FieldByName("id")->GetAsInteger(), 1077);
 }
 
+TEST_P(TextTest, LocateThatScansComparesStoredTextAsASeekDoes) {
+    // A table seeks with the engine; a query is scanned row by row. Both compare text the
+    // code page lacks as stored, so the '?' such text shows finds nothing.
+    TCodePageScope Scope(cpWindows1250);
+    TTable* Table = OpenTable("names");
+    auto* Query = new TQuery(&Owner);
+    Query->SetDatabaseName(Db->DatabaseName());
+    Query->GetSQL()->SetText("SELECT id, lang, name FROM names ORDER BY id");
+    Query->Open();
+    struct TCase {
+        const char* Value;
+        TLocateOptions Options;
+        int64_t Id;  // of the row found, 0 for none
+    } Cases[] = {
+        {"H\xE9l?ne No\xEBl", {}, 0},  // as "Hélène Noël" shows in 1250
+        {"H\xE9l?", {loPartialKey}, 0},
+        {"C?ur", {loCaseInsensitive}, 0},
+        {"?????", {}, 0},
+        {"?", {loPartialKey}, 0},
+        {"H\xE9l", {loPartialKey}, 3},
+        {"h\xE9l", {loPartialKey, loCaseInsensitive}, 3},
+        {"c", {loPartialKey, loCaseInsensitive}, 4},
+        {"\xD0or\xF0"
+         "e Petrovi\xE6",
+         {},
+         6},
+    };
+    for (TDataSet* DataSet : {static_cast<TDataSet*>(Table), static_cast<TDataSet*>(Query)}) {
+        SCOPED_TRACE(DataSet == Table ? "table" : "query");
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(Case.Value);
+            DataSet->Last();
+            EXPECT_EQ(DataSet->Locate("name", Case.Value, Case.Options), Case.Id != 0);
+            EXPECT_EQ(DataSet->FieldByName("id")->GetAsInteger(), Case.Id != 0 ? Case.Id : 8);
+        }
+    }
+}
+
 TEST_P(TextTest, EveryByteOfASingleByteCodePageRoundTrips) {
     // Bytes a code page leaves undefined stand for the control characters of the same
     // codes, so that any text of the code page is stored and comes back as it was.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/core/CodePage.h"
 #include "platform/data/DBCursor.h"
 #include "platform/data/DBFilter.h"
 
@@ -506,8 +507,13 @@ bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
     CalculateFields();
     while (!FEOF && !Found) {
         Found = true;
-        for (size_t I = 0; I < Fields.size() && Found; ++I)
-            Found = Matches(Fields[I]->GetAsString(), Values[I]);
+        for (size_t I = 0; I < Fields.size() && Found; ++I) {
+            // Text the code page cannot hold is compared as stored, with the wanted text as
+            // the engine takes it, as a seek compares them: never by the '?' it shows.
+            TValue Value = Fields[I]->GetValue();
+            Found = Value.Unconverted ? Matches(Value.Text, CodePageToUTF8(Values[I]))
+                                      : Matches(Fields[I]->GetAsString(), Values[I]);
+        }
         if (!Found)
             Next();
     }
