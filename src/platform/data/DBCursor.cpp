@@ -1,6 +1,8 @@
 // Table and query cursors.
 #include "platform/data/DBCursor.h"
 
+#include "platform/core/LetterCase.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -33,6 +35,13 @@ bool BeginsWithSpelling(const String& Text, const String& Prefix) {
         if (!IsSpellingOf(Text[I], Prefix[I]))
             return false;
     return true;
+}
+
+// The text up to its first character beyond ASCII.
+String AsciiHead(const String& Text) {
+    auto Beyond = std::find_if(Text.begin(), Text.end(),
+                               [](char C) { return static_cast<unsigned char>(C) >= 0x80; });
+    return String(Text.begin(), Beyond);
 }
 
 bool ByteLess(char A, char B) {
@@ -285,38 +294,25 @@ int64_t TTableCursor::RecordCount() {
 std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
                                          const std::vector<String>& Values, bool CaseInsensitive,
                                          bool PartialKey) {
+    // An ASCII prefix is spelled in ASCII only (no other letter folds into ASCII), so its
+    // spellings can be sought one by one in the order's index.
     if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
-        IsTextColumn(Columns[0]) && !Values[0].empty())
+        IsTextColumn(Columns[0]) && !Values[0].empty() && IsAsciiText(Values[0]))
         return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
         const String& Column = FQuoted[static_cast<size_t>(Columns[I])];
         const String& Value = Values[I];
-        bool RangeIsExact = false;
-        if (PartialKey && IsTextColumn(Columns[I]) && !Value.empty()) {
-            // Text that begins with the value, in any letter case, lies between the value
-            // in capitals and the value in small letters with its last byte raised: a
-            // range the engine can seek in its byte-ordered index before testing the rest.
-            // With letter case kept, the range holds exactly the texts that begin so.
-            String Low = CaseInsensitive ? UpperCase(Value) : Value;
-            String High = CaseInsensitive ? LowerCase(Value) : Value;
-            Conditions.push_back({Column + " >= " + ParamMark, {TValue::FromText(Low)}});
-            // The bound is raised only on a plain ASCII byte, so that it stays valid text
-            // for an engine that checks its encoding.
-            if (static_cast<unsigned char>(High.back()) < 0x7F) {
-                High.back() = static_cast<char>(High.back() + 1);
-                Conditions.push_back({Column + " < " + ParamMark, {TValue::FromText(High)}});
-                RangeIsExact = !CaseInsensitive;
-            }
-        }
-        if (PartialKey && !RangeIsExact)
+        if (PartialKey && IsTextColumn(Columns[I]))
+            AddPrefixRange(Conditions, Column, Value, CaseInsensitive);
+        if (PartialKey)
             Conditions.push_back({Db.PrefixCondition(Column, ParamMark, CaseInsensitive),
                                   {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))}});
-        else if (!PartialKey && CaseInsensitive)
+        else if (CaseInsensitive)
             Conditions.push_back(
                 {Db.EqualsIgnoringCaseCondition(Column, ParamMark), {TValue::FromText(Value)}});
-        else if (!PartialKey)
+        else
             Conditions.push_back({Column + " = " + ParamMark, {TValue::FromText(Value)}});
     }
     std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
@@ -325,6 +321,27 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
     if (Rows.empty())
         return false;
     return ShowWindow(std::move(Rows), 0);
+}
+
+void TTableCursor::AddPrefixRange(TConditions& Conditions, const String& Column,
+                                  const String& Prefix, bool CaseInsensitive) const {
+    // Text that begins with the prefix lies between the prefix and the prefix with its last
+    // byte raised: a range the engine can seek in the column's index before the prefix test
+    // decides. Ignoring case, the range is that of the prefix's ASCII head, whose spellings
+    // lie between the head in capitals and the head in small letters (the letters beyond
+    // ASCII have spellings of their own, and are left to the test).
+    const String Head = CaseInsensitive ? AsciiHead(Prefix) : Prefix;
+    if (Head.empty())
+        return;
+    String Low = CaseInsensitive ? UpperCase(Head) : Head;
+    String High = CaseInsensitive ? LowerCase(Head) : Head;
+    Conditions.push_back({Column + " >= " + ParamMark, {TValue::FromText(Low)}});
+    // The bound is raised only on a plain ASCII byte, so that it stays valid text for an
+    // engine that checks its encoding.
+    if (static_cast<unsigned char>(High.back()) < 0x7F) {
+        High.back() = static_cast<char>(High.back() + 1);
+        Conditions.push_back({Column + " < " + ParamMark, {TValue::FromText(High)}});
+    }
 }
 
 bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const {
@@ -370,22 +387,21 @@ std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
 std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
     // The first matching record in the order is the first record with the smallest matching
     // value of the column the order leads with: that value is read from the index alone,
-    // so the engine never walks past matches looking for the next one.
+    // so the engine never walks past matches looking for the next one. The record itself
+    // must match too: under a collation that ignores case, other spellings equal the value.
     const String& Name = FQuoted[static_cast<size_t>(Column)];
     const String Table = QuoteSqlName(FSetup.Table);
-    TConditions Filter = FilterConditions();
     int ParamNo = 1;
-    String FilterWhere = WhereClause(Filter, ParamNo);
+    String Where = WhereClause(Conditions, ParamNo);
     String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
                       " ORDER BY " + Name + " LIMIT 1";
-    String Sql = "SELECT " + FSelectList + " FROM " + Table + FilterWhere +
-                 (Filter.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+    String Sql = "SELECT " + FSelectList + " FROM " + Table + Where +
+                 (Conditions.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
                  OrderBy(dForward) + " LIMIT 1";
     std::vector<TValue> Params;
-    for (const TCondition& C : Filter)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+    for (int Copy = 0; Copy < 2; ++Copy)
+        for (const TCondition& C : Conditions)
+            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
     return Run(Sql, Params);
 }
 

@@ -112,6 +112,10 @@ class TTableCursor : public TCursor {
     // The first record, in one row, whose Column (text, the order's first free column)
     // begins with Prefix in any letter case; none when no record does.
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
+    // Adds the range of Column's values that can begin with Prefix, as far as the index's
+    // order can tell; PrefixCondition decides within it.
+    void AddPrefixRange(TConditions& Conditions, const String& Column, const String& Prefix,
+                        bool CaseInsensitive) const;
     bool IsTextColumn(int Column) const;
     bool IsNotNullColumn(int Column) const;
     // The conditions, one set per term, that select the rows beyond Key, the terms in the

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/core/LetterCase.h"
 #include "platform/data/DBCursor.h"
 #include "platform/data/DBFilter.h"
 
@@ -488,15 +489,14 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
 
 bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
                                 const std::vector<String>& Values, TLocateOptions Options) {
-    auto Matches = [&](const String& FieldText, String Wanted) {
-        String Text = FieldText;
-        if (Options.Contains(loCaseInsensitive)) {
-            Text = UpperCase(Text);
-            Wanted = UpperCase(Wanted);
-        }
+    // Ignoring case, both sides are folded by the code page's letters.
+    auto Matches = [&](const String& FieldText, const String& Wanted) {
+        if (Options.Contains(loCaseInsensitive))
+            return Options.Contains(loPartialKey) ? BeginsWithLetters(FieldText, Wanted)
+                                                  : SameLetters(FieldText, Wanted);
         if (Options.Contains(loPartialKey))
-            return Text.compare(0, Wanted.size(), Wanted) == 0;
-        return Text == Wanted;
+            return FieldText.compare(0, Wanted.size(), Wanted) == 0;
+        return FieldText == Wanted;
     };
     TBookmark Start = GetBookmark();
     bool Found = false;

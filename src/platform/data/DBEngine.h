@@ -115,13 +115,13 @@ class Connection {
     virtual bool NullsSortFirst() const = 0;
     // A row id that breaks ties in tables without a primary key, or empty.
     virtual String RowIdColumn() const = 0;
-    // An SQL condition that Column begins with the text of parameter Param, letters a to
-    // z folded when CaseInsensitive. Wildcards of the engine in the value are escaped by
-    // PrefixPattern.
+    // An SQL condition that Column begins with the text of parameter Param, letters folded
+    // when CaseInsensitive (every letter the engine knows, as FoldCase does). Wildcards of
+    // the engine in the value are escaped by PrefixPattern.
     virtual String PrefixCondition(const String& Column, const String& Param,
                                    bool CaseInsensitive) const = 0;
     virtual String PrefixPattern(const String& Prefix, bool CaseInsensitive) const = 0;
-    // An SQL condition that Column equals parameter Param with letters a to z folded.
+    // An SQL condition that Column equals parameter Param with letters folded.
     virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const = 0;
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.

@@ -354,14 +354,13 @@ class PostgresConnection : public Connection {
     bool NullsSortFirst() const override { return false; }
     String RowIdColumn() const override { return ""; }
 
-    // LIKE compares bytes, with backslash as its escape; under the "C" collation upper()
-    // folds exactly the letters a to z. The cast to text lets any column be compared.
+    // LIKE compares bytes, with backslash as its escape. Ignoring case, ILIKE works under
+    // ICU's root collation, which knows the letters of every script (the database's "C"
+    // collation knows a to z only). The cast to text lets any column be compared.
     String PrefixCondition(const String& Column, const String& Param,
                            bool CaseInsensitive) const override {
-        // Under the "C" collation ILIKE folds exactly the letters a to z, and faster than
-        // folding both sides.
         if (CaseInsensitive)
-            return Column + "::text COLLATE \"C\" ILIKE " + Param + "::text";
+            return Column + "::text COLLATE " + LetterCollation + " ILIKE " + Param + "::text";
         return Column + "::text LIKE " + Param + "::text";
     }
 
@@ -384,8 +383,10 @@ class PostgresConnection : public Connection {
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 
+    static constexpr const char* LetterCollation = "\"und-x-icu\"";
+
     static String FoldedText(const String& Expression) {
-        return "upper(" + Expression + "::text COLLATE \"C\")";
+        return "lower(" + Expression + "::text COLLATE " + LetterCollation + ")";
     }
 
     // The rows of a catalogue query about one table; the query is prepared on first use.

@@ -4,11 +4,33 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/LetterCase.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform::engine {
 
 namespace {
+
+// varn_fold(text) and varn_upper(text): the text's letters folded or upper-cased as the
+// platform does in UTF-8, the encoding SQLite stores; a null stays null.
+template <String (*Map)(const String&, TCodePage)>
+void MapTextFunction(sqlite3_context* Context, int, sqlite3_value** Args) {
+    const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
+    if (Text == nullptr) {
+        sqlite3_result_null(Context);
+        return;
+    }
+    String Mapped = Map(String(Text, static_cast<size_t>(sqlite3_value_bytes(Args[0]))), cpUTF8);
+    sqlite3_result_text(Context, Mapped.data(), static_cast<int>(Mapped.size()), SQLITE_TRANSIENT);
+}
+
+void RegisterLetterCaseFunctions(sqlite3* Db) {
+    const int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(Db, "varn_fold", 1, Flags, nullptr, MapTextFunction<FoldCase>,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "varn_upper", 1, Flags, nullptr,
+                               MapTextFunction<UpperCaseLetters>, nullptr, nullptr, nullptr);
+}
 
 class SQLiteStatement : public Statement {
   public:
@@ -103,6 +125,7 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Cannot open database '" + Path + "': " + Message);
         }
         sqlite3_busy_timeout(FDb, 5000);
+        RegisterLetterCaseFunctions(FDb);
     }
     ~SQLiteConnection() override { sqlite3_close_v2(FDb); }
 
@@ -231,30 +254,26 @@ class SQLiteConnection : public Connection {
 
     String PrefixCondition(const String& Column, const String& Param,
                            bool CaseInsensitive) const override {
-        // LIKE folds exactly the letters a to z; GLOB compares bytes and can use an index.
+        // GLOB compares bytes and can use an index; ignoring case, both sides are folded.
         if (CaseInsensitive)
-            return Column + " LIKE " + Param + " ESCAPE '\\'";
+            return "varn_fold(" + Column + ") GLOB varn_fold(" + Param + ")";
         return Column + " GLOB " + Param;
     }
 
-    String PrefixPattern(const String& Prefix, bool CaseInsensitive) const override {
+    // A GLOB pattern, which folding leaves a pattern of the same meaning.
+    String PrefixPattern(const String& Prefix, bool) const override {
         String Pattern;
         for (char C : Prefix) {
-            if (CaseInsensitive) {
-                if (C == '%' || C == '_' || C == '\\')
-                    Pattern += '\\';
-                Pattern += C;
-            } else if (C == '*' || C == '?' || C == '[') {
+            if (C == '*' || C == '?' || C == '[')
                 Pattern += String("[") + C + "]";
-            } else {
+            else
                 Pattern += C;
-            }
         }
-        return Pattern + (CaseInsensitive ? "%" : "*");
+        return Pattern + "*";
     }
 
     String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
-        return Column + " = " + Param + " COLLATE NOCASE";
+        return "varn_fold(" + Column + ") = varn_fold(" + Param + ")";
     }
 
   private:
