@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -121,10 +122,14 @@ int CompareLetters(const String& A, const String& B, TCodePage CodePage) {
 }
 
 bool IsAsciiText(const String& Text) {
-    for (char C : Text)
-        if (static_cast<unsigned char>(C) >= 0x80)
-            return false;
-    return true;
+    return std::all_of(Text.begin(), Text.end(),
+                       [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+}
+
+String AsciiHead(const String& Text) {
+    auto Beyond = std::find_if(Text.begin(), Text.end(),
+                               [](char C) { return static_cast<unsigned char>(C) >= 0x80; });
+    return String(Text.begin(), Beyond);
 }
 
 }  // namespace platform

@@ -29,5 +29,7 @@ int CompareLetters(const String& A, const String& B, TCodePage CodePage = GetCod
 
 // Whether every byte of Text is ASCII (below 0x80).
 bool IsAsciiText(const String& Text);
+// The text up to its first byte beyond ASCII.
+String AsciiHead(const String& Text);
 
 }  // namespace platform

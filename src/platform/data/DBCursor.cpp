@@ -37,13 +37,6 @@ bool BeginsWithSpelling(const String& Text, const String& Prefix) {
     return true;
 }
 
-// The text up to its first character beyond ASCII.
-String AsciiHead(const String& Text) {
-    auto Beyond = std::find_if(Text.begin(), Text.end(),
-                               [](char C) { return static_cast<unsigned char>(C) >= 0x80; });
-    return String(Text.begin(), Beyond);
-}
-
 bool ByteLess(char A, char B) {
     return static_cast<unsigned char>(A) < static_cast<unsigned char>(B);
 }

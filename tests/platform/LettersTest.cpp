@@ -1,0 +1,191 @@
+// Names with letters beyond ASCII on both engines: Locate and the dataset filters ignore
+// their case by every letter, never by a to z alone, and an order declared to ignore case
+// walks and seeks as the engine sorts it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/LetterCase.h"
+#include "platform/data/DBTables.h"
+#include "support/TestDatabase.h"
+
+using namespace platform;
+using testing_support::EngineName;
+using testing_support::teSQLite;
+using testing_support::TTestDatabase;
+using testing_support::TTestEngine;
+
+namespace {
+
+// German, French, Serbian in Latin letters and Greek; each accented name beside an ASCII
+// one that only looks alike, so that a match by a to z (or by stripped accents) shows.
+const char* const FirmsSql = R"(
+CREATE TABLE firms ("Id" INTEGER PRIMARY KEY, "Name" VARCHAR(40) NOT NULL, "City" VARCHAR(30));
+CREATE INDEX firms_name ON firms ("Name");
+CREATE INDEX firms_city ON firms ("City");
+INSERT INTO firms VALUES
+ (1, 'Arzt Weber', 'Bonn'),
+ (2, 'Ärztehaus Müller', 'München'),
+ (3, 'Bäckerei Öztürk', 'Köln'),
+ (4, 'Straße der Einheit', 'Düsseldorf'),
+ (5, 'Crème et Café', 'Genève'),
+ (6, 'Éloïse Écoles', 'Orléans'),
+ (7, 'Sećerana', 'Zrenjanin'),
+ (8, 'Šećerana Đurđević', 'Čačak'),
+ (9, 'ĆEVAPI KOD ĐOKICE', 'Niš'),
+ (10, 'Σοφία Παπαδοπούλου', 'Αθήνα'),
+ (11, 'ΟΔΟΣ ΑΙΟΛΟΥ', 'Αθήνα'),
+ (12, 'ärztekammer', 'Wien')
+)";
+
+class Letters : public ::testing::TestWithParam<TTestEngine> {
+  protected:
+    Letters() : Db(TTestDatabase::Make(GetParam(), FirmsSql)) {}
+
+    TTable* OpenFirms(const String& Order) {
+        auto* Table = new TTable(&Owner);
+        Table->SetDatabaseName(Db->DatabaseName());
+        Table->SetTableName("firms");
+        Table->SetIndexFieldNames(Order);
+        Table->Open();
+        return Table;
+    }
+
+    TQuery* OpenFirmsQuery() {
+        auto* Query = new TQuery(&Owner);
+        Query->SetDatabaseName(Db->DatabaseName());
+        Query->GetSQL()->SetText("SELECT * FROM firms ORDER BY \"Id\"");
+        Query->Open();
+        return Query;
+    }
+
+    static std::vector<int> Ids(TDataSet* Data) {
+        std::vector<int> Result;
+        for (Data->First(); !Data->GetEOF(); Data->Next())
+            Result.push_back(Data->FieldByName("Id")->GetAsInteger());
+        return Result;
+    }
+
+    std::unique_ptr<TTestDatabase> Db;
+    TComponent Owner{nullptr};
+};
+
+std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
+    return EngineName(Info.param);
+}
+
+struct TLocateCase {
+    const char* Field;
+    const char* Value;
+    TLocateOptions Options;
+    int Id;  // the first found in the order of Id; 0: none found
+};
+
+const TLocateCase LocateCases[] = {
+    // prefixes ignoring case
+    {"Name", "ärz", {loCaseInsensitive, loPartialKey}, 2},
+    {"Name", "ÄRZTEK", {loCaseInsensitive, loPartialKey}, 12},
+    {"Name", "arz", {loCaseInsensitive, loPartialKey}, 1},
+    {"Name", "bäckerei ö", {loCaseInsensitive, loPartialKey}, 3},
+    {"Name", "STRASSE", {loCaseInsensitive, loPartialKey}, 0},  // ß is no pair of letters
+    {"Name", "crème ET", {loCaseInsensitive, loPartialKey}, 5},
+    {"Name", "éloïse é", {loCaseInsensitive, loPartialKey}, 6},
+    {"Name", "šeć", {loCaseInsensitive, loPartialKey}, 8},
+    {"Name", "Sećerana đ", {loCaseInsensitive, loPartialKey}, 0},
+    {"Name", "ćevapi kod đ", {loCaseInsensitive, loPartialKey}, 9},
+    {"Name", "σοφ", {loCaseInsensitive, loPartialKey}, 10},
+    {"Name", "οδος α", {loCaseInsensitive, loPartialKey}, 11},
+    {"City", "čač", {loCaseInsensitive, loPartialKey}, 8},
+    {"City", "MÜN", {loCaseInsensitive, loPartialKey}, 2},
+    // whole values ignoring case
+    {"Name", "šećerana đurđević", {loCaseInsensitive}, 8},
+    {"Name", "ärztehaus MÜLLER", {loCaseInsensitive}, 2},
+    {"Name", "σοφία παπαδοπούλου", {loCaseInsensitive}, 10},
+    {"Name", "ärztehaus", {loCaseInsensitive}, 0},
+    {"City", "AΘΉΝΑ", {loCaseInsensitive}, 0},  // a Latin A is no Greek alpha
+    {"City", "ΑΘΉΝΑ", {loCaseInsensitive}, 10},
+    // letter case kept
+    {"Name", "Šeć", {loPartialKey}, 8},
+    {"Name", "šeć", {loPartialKey}, 0},
+    {"Name", "ärzte", {loPartialKey}, 12},
+};
+
+// Locate finds the same records through each of its ways: the seek in the order's leading
+// field, a search in another order, and a scan of a query's rows.
+TEST_P(Letters, LocateIgnoresTheCaseOfEveryLetter) {
+    struct {
+        TDataSet* Data;
+        const char* Way;
+        bool InIdOrder;
+    } Ways[] = {{OpenFirms("Name"), "seek in the order", false},
+                {OpenFirms("City"), "search in another order", false},
+                {OpenFirms(""), "search in the key's order", true},
+                {OpenFirmsQuery(), "scan of a query", true}};
+    for (const auto& Way : Ways) {
+        TDataSet* Data = Way.Data;
+        for (const TLocateCase& Case : LocateCases) {
+            SCOPED_TRACE(std::string(Case.Field) + " '" + Case.Value + "' by " + Way.Way);
+            // The first match in the dataset's own order: a walk over every record.
+            int Expected = 0;
+            for (Data->First(); !Data->GetEOF() && Expected == 0; Data->Next()) {
+                String Text = Data->FieldByName(Case.Field)->GetAsString();
+                bool Matches =
+                    !Case.Options.Contains(loCaseInsensitive) ? Text.rfind(Case.Value, 0) == 0
+                    : Case.Options.Contains(loPartialKey)     ? BeginsWithLetters(Text, Case.Value)
+                                                              : SameLetters(Text, Case.Value);
+                if (Matches)
+                    Expected = Data->FieldByName("Id")->GetAsInteger();
+            }
+            if (Way.InIdOrder)
+                EXPECT_EQ(Expected, Case.Id);
+            Data->First();
+            EXPECT_EQ(Data->Locate(Case.Field, Case.Value, Case.Options), Expected != 0);
+            if (Expected != 0)
+                EXPECT_EQ(Data->FieldByName("Id")->GetAsInteger(), Expected);
+        }
+    }
+}
+
+TEST_P(Letters, FiltersIgnoringCaseMatchAccentedLettersInBothCases) {
+    struct {
+        const char* Filter;
+        TFilterOptions Options;
+        std::vector<int> Ids;
+    } Cases[] = {
+        {"Name CONTAINING 'MÜLLER'", {}, {2}},
+        {"Name CONTAINING 'đurđ'", {}, {8}},
+        {"City CONTAINING 'αθή'", {}, {10, 11}},
+        {"Name CONTAINING 'ärzte'", {}, {2, 12}},
+        {"Name CONTAINING 'arzt'", {}, {1}},
+        {"Name = 'ärztehaus müller'", {foCaseInsensitive}, {2}},
+        {"Name = 'ärz*'", {foCaseInsensitive}, {2, 12}},
+        {"Name = 'šećerana*'", {foCaseInsensitive}, {8}},
+        {"Name STARTING WITH 'σοφ'", {foCaseInsensitive}, {10}},
+        {"Name LIKE 'ćevapi%'", {foCaseInsensitive}, {9}},
+        {"Name = 'straße der einheit'", {foCaseInsensitive}, {4}},
+        {"City = 'čačak'", {foCaseInsensitive}, {8}},
+        {"UPPER(Name) = 'ÄRZTEKAMMER'", {}, {12}},
+        {"UPPER(City) STARTING WITH 'KÖ'", {}, {3}},
+        {"UPPER(Name) = UPPER(City)", {}, {}},
+        // letter case kept
+        {"Name = 'ärz*'", {}, {12}},
+        {"Name STARTING WITH 'Šeć'", {}, {8}},
+        {"Name LIKE 'šeć%'", {}, {}},
+    };
+    TTable* Firms = OpenFirms("");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Filter);
+        Firms->SetFilterOptions(Case.Options);
+        Firms->SetFilter(Case.Filter);
+        Firms->SetFiltered(true);
+        EXPECT_EQ(Ids(Firms), Case.Ids);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Letters,
+                         ::testing::Values(teSQLite, testing_support::tePostgreSQL), EngineOf);
+
+}  // namespace
