@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,80 @@ TEST_P(Letters, FiltersIgnoringCaseMatchAccentedLettersInBothCases) {
         Firms->SetFilter(Case.Filter);
         Firms->SetFiltered(true);
         EXPECT_EQ(Ids(Firms), Case.Ids);
+    }
+}
+
+// A SQLite column declared COLLATE NOCASE: the order ignores the case of a to z, with many
+// records equal under it, and the cursor's windows, seeks and searches follow that order.
+TEST(NoCaseOrder, WalksBothWaysAndSeeksAsTheEngineSortsIt) {
+    const char* const Spellings[] = {"ben", "BEN", "Ben", "adam", "Adam", "zed", "Zed", "b", "B"};
+    std::string Sql =
+        "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" TEXT COLLATE NOCASE, "
+        "\"Word\" TEXT COLLATE NOCASE NOT NULL);"
+        "CREATE INDEX words_name ON words (\"Name\");"
+        "CREATE INDEX words_word ON words (\"Word\");"
+        "INSERT INTO words VALUES ";
+    for (int Id = 1; Id <= 150; ++Id) {
+        std::string Word = Spellings[(Id * 7) % 9];
+        std::string Name = Id % 10 == 0 ? "NULL" : "'" + Word + "'";
+        Sql += (Id > 1 ? "," : "") + std::string("(") + std::to_string(Id) + "," + Name + ",'" +
+               Word + "')";
+    }
+    auto Db = TTestDatabase::Make(teSQLite, Sql);
+    TComponent Owner{nullptr};
+    for (const char* Field : {"Name", "Word"}) {
+        SCOPED_TRACE(Field);
+        auto* Table = new TTable(&Owner);
+        Table->SetDatabaseName(Db->DatabaseName());
+        Table->SetTableName("words");
+        Table->SetIndexFieldNames(Field);
+        Table->Open();
+        // The engine's own order: the ground truth.
+        const std::string Quoted = "\"" + std::string(Field) + "\"";
+        std::vector<std::string> Expected =
+            Db->Column("SELECT \"Id\" FROM words ORDER BY " + Quoted + ", \"Id\"");
+        std::vector<std::string> Forward, Backward;
+        for (Table->First(); !Table->GetEOF(); Table->Next())
+            Forward.push_back(Table->FieldByName("Id")->GetAsString());
+        for (Table->Last(); !Table->GetBOF(); Table->Prior())
+            Backward.insert(Backward.begin(), Table->FieldByName("Id")->GetAsString());
+        EXPECT_EQ(Forward, Expected);
+        EXPECT_EQ(Backward, Expected);
+
+        struct {
+            const char* Value;
+            TLocateOptions Options;
+            const char* Condition;  // the records that match, in SQL
+        } Searches[] = {
+            {"Ben", {loPartialKey}, "F GLOB 'Ben*'"},
+            {"BEN", {}, "F GLOB 'BEN'"},
+            {"b", {}, "F GLOB 'b'"},
+            {"Ze", {loPartialKey}, "F GLOB 'Ze*'"},
+            {"zE", {loPartialKey}, "0"},
+            {"be", {loPartialKey, loCaseInsensitive}, "F LIKE 'be%'"},
+            {"ADAM", {loCaseInsensitive}, "F LIKE 'adam'"},
+        };
+        for (const auto& Search : Searches) {
+            SCOPED_TRACE(Search.Value);
+            std::string Condition = std::regex_replace(Search.Condition, std::regex("F"), Quoted);
+            std::vector<std::string> First =
+                Db->Column("SELECT \"Id\" FROM words WHERE " + Condition + " ORDER BY " + Quoted +
+                           ", \"Id\" LIMIT 1");
+            Table->Last();
+            EXPECT_EQ(Table->Locate(Field, Search.Value, Search.Options), !First.empty());
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+                      First.empty() ? Expected.back() : First[0]);
+        }
+        // A bookmark returns to its record among the many that the order holds equal.
+        Table->Locate("Id", "77", {});
+        TBookmark Mark = Table->GetBookmark();
+        Table->First();
+        Table->SetBookmark(Mark);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "77");
+        Table->Next();
+        auto At = std::find(Expected.begin(), Expected.end(), "77");
+        ASSERT_NE(At + 1, Expected.end());
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At + 1));
     }
 }
 

@@ -306,7 +306,7 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
             Conditions.push_back(
                 {Db.EqualsIgnoringCaseCondition(Column, ParamMark), {TValue::FromText(Value)}});
         else
-            Conditions.push_back({Column + " = " + ParamMark, {TValue::FromText(Value)}});
+            AddEquality(Conditions, Columns[I], Value);
     }
     std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
                                  ? RunFirstByLeadingValue(Columns[0], Conditions)
@@ -314,6 +314,17 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
     if (Rows.empty())
         return false;
     return ShowWindow(std::move(Rows), 0);
+}
+
+void TTableCursor::AddEquality(TConditions& Conditions, int Column, const String& Value) const {
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    Conditions.push_back({Name + " = " + ParamMark, {TValue::FromText(Value)}});
+    // A column whose collation ignores case equals every spelling: the index finds them,
+    // the bytes decide.
+    if (IsTextColumn(Column))
+        Conditions.push_back(
+            {Name + " = " + ParamMark + " COLLATE " + FSetup.Connection->ByteCollation(),
+             {TValue::FromText(Value)}});
 }
 
 void TTableCursor::AddPrefixRange(TConditions& Conditions, const String& Column,

@@ -112,6 +112,8 @@ class TTableCursor : public TCursor {
     // The first record, in one row, whose Column (text, the order's first free column)
     // begins with Prefix in any letter case; none when no record does.
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
+    // Adds the condition that Column (a position in Columns) holds exactly Value.
+    void AddEquality(TConditions& Conditions, int Column, const String& Value) const;
     // Adds the range of Column's values that can begin with Prefix, as far as the index's
     // order can tell; PrefixCondition decides within it.
     void AddPrefixRange(TConditions& Conditions, const String& Column, const String& Prefix,

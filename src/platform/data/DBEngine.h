@@ -121,6 +121,9 @@ class Connection {
     virtual String PrefixCondition(const String& Column, const String& Param,
                                    bool CaseInsensitive) const = 0;
     virtual String PrefixPattern(const String& Prefix, bool CaseInsensitive) const = 0;
+    // The collation, as SQL names it after COLLATE, that compares text by its bytes; a
+    // column declared with another (one that ignores case) is compared exactly through it.
+    virtual String ByteCollation() const = 0;
     // An SQL condition that Column equals parameter Param with letters folded.
     virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const = 0;
     // True when the connection is known to be lost (its server ended it); such a

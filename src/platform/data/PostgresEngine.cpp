@@ -374,6 +374,8 @@ class PostgresConnection : public Connection {
         return Pattern + "%";
     }
 
+    String ByteCollation() const override { return "\"C\""; }
+
     String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
         return FoldedText(Column) + " = " + FoldedText(Param);
     }

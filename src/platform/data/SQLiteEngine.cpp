@@ -272,6 +272,8 @@ class SQLiteConnection : public Connection {
         return Pattern + "*";
     }
 
+    String ByteCollation() const override { return "BINARY"; }
+
     String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
         return "varn_fold(" + Column + ") = varn_fold(" + Param + ")";
     }
