@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -186,35 +185,40 @@ TEST_P(Letters, FiltersIgnoringCaseMatchAccentedLettersInBothCases) {
     }
 }
 
-// A SQLite column declared COLLATE NOCASE: the order ignores the case of a to z, with many
-// records equal under it, and the cursor's windows, seeks and searches follow that order.
-TEST(NoCaseOrder, WalksBothWaysAndSeeksAsTheEngineSortsIt) {
-    const char* const Spellings[] = {"ben", "BEN", "Ben", "adam", "Adam", "zed", "Zed", "b", "B"};
-    std::string Sql =
-        "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" TEXT COLLATE NOCASE, "
-        "\"Word\" TEXT COLLATE NOCASE NOT NULL);"
-        "CREATE INDEX words_name ON words (\"Name\");"
-        "CREATE INDEX words_word ON words (\"Word\");"
-        "INSERT INTO words VALUES ";
+// Columns whose collation is no byte order: SQLite's NOCASE (a to z folded) and the
+// server's ICU root collation (a language's order). With many records equal under it, the
+// cursor's windows, seeks and searches follow the engine's order, and a search that keeps
+// letter case still tells the spellings apart.
+TEST_P(Letters, ACollationThatIsNoByteOrderWalksAndSeeksAsTheEngineSortsIt) {
+    const bool Local = GetParam() == teSQLite;
+    const std::string Collation = Local ? "COLLATE NOCASE" : "COLLATE \"und-x-icu\"";
+    const char* const Spellings[] = {"ben", "BEN", "Ben", "adam", "Adam", "zed",
+                                     "Zed", "b",   "B",   "äbc",  "Äbc",  "Ben-Hur"};
+    std::string Sql = "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" TEXT " + Collation +
+                      ", \"Word\" TEXT " + Collation +
+                      " NOT NULL);"
+                      "CREATE INDEX words_name ON words (\"Name\");"
+                      "CREATE INDEX words_word ON words (\"Word\");"
+                      "INSERT INTO words VALUES ";
     for (int Id = 1; Id <= 150; ++Id) {
-        std::string Word = Spellings[(Id * 7) % 9];
+        std::string Word = Spellings[(Id * 7) % 12];
         std::string Name = Id % 10 == 0 ? "NULL" : "'" + Word + "'";
         Sql += (Id > 1 ? "," : "") + std::string("(") + std::to_string(Id) + "," + Name + ",'" +
                Word + "')";
     }
-    auto Db = TTestDatabase::Make(teSQLite, Sql);
-    TComponent Owner{nullptr};
+    auto Words = TTestDatabase::Make(GetParam(), Sql);
     for (const char* Field : {"Name", "Word"}) {
         SCOPED_TRACE(Field);
         auto* Table = new TTable(&Owner);
-        Table->SetDatabaseName(Db->DatabaseName());
+        Table->SetDatabaseName(Words->DatabaseName());
         Table->SetTableName("words");
         Table->SetIndexFieldNames(Field);
         Table->Open();
-        // The engine's own order: the ground truth.
-        const std::string Quoted = "\"" + std::string(Field) + "\"";
-        std::vector<std::string> Expected =
-            Db->Column("SELECT \"Id\" FROM words ORDER BY " + Quoted + ", \"Id\"");
+        // The engine's own order, the ground truth; a null sorts as the engine puts it.
+        const std::string Order = " FROM words ORDER BY \"" + std::string(Field) + "\", \"Id\"";
+        std::vector<std::string> Expected = Words->Column("SELECT \"Id\"" + Order);
+        std::vector<std::string> Texts =
+            Words->Column("SELECT \"" + std::string(Field) + "\"" + Order);
         std::vector<std::string> Forward, Backward;
         for (Table->First(); !Table->GetEOF(); Table->Next())
             Forward.push_back(Table->FieldByName("Id")->GetAsString());
@@ -226,26 +230,37 @@ TEST(NoCaseOrder, WalksBothWaysAndSeeksAsTheEngineSortsIt) {
         struct {
             const char* Value;
             TLocateOptions Options;
-            const char* Condition;  // the records that match, in SQL
         } Searches[] = {
-            {"Ben", {loPartialKey}, "F GLOB 'Ben*'"},
-            {"BEN", {}, "F GLOB 'BEN'"},
-            {"b", {}, "F GLOB 'b'"},
-            {"Ze", {loPartialKey}, "F GLOB 'Ze*'"},
-            {"zE", {loPartialKey}, "0"},
-            {"be", {loPartialKey, loCaseInsensitive}, "F LIKE 'be%'"},
-            {"ADAM", {loCaseInsensitive}, "F LIKE 'adam'"},
+            {"Ben", {loPartialKey}},
+            {"BEN", {}},
+            {"b", {}},
+            {"Ze", {loPartialKey}},
+            {"zE", {loPartialKey}},
+            {"be", {loPartialKey, loCaseInsensitive}},
+            {"ADAM", {loCaseInsensitive}},
+            {"äb", {loPartialKey}},
+            {"ÄB", {loPartialKey, loCaseInsensitive}},
+            {"ben-", {loPartialKey, loCaseInsensitive}},
         };
         for (const auto& Search : Searches) {
             SCOPED_TRACE(Search.Value);
-            std::string Condition = std::regex_replace(Search.Condition, std::regex("F"), Quoted);
-            std::vector<std::string> First =
-                Db->Column("SELECT \"Id\" FROM words WHERE " + Condition + " ORDER BY " + Quoted +
-                           ", \"Id\" LIMIT 1");
+            std::string First;
+            for (size_t I = 0; I < Texts.size() && First.empty(); ++I) {
+                const std::string& Text = Texts[I];
+                bool Partial = Search.Options.Contains(loPartialKey);
+                bool Matches =
+                    Text != "NULL" &&
+                    (Search.Options.Contains(loCaseInsensitive)
+                         ? (Partial ? BeginsWithLetters(Text, Search.Value)
+                                    : SameLetters(Text, Search.Value))
+                         : (Partial ? Text.rfind(Search.Value, 0) == 0 : Text == Search.Value));
+                if (Matches)
+                    First = Expected[I];
+            }
             Table->Last();
             EXPECT_EQ(Table->Locate(Field, Search.Value, Search.Options), !First.empty());
             EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
-                      First.empty() ? Expected.back() : First[0]);
+                      First.empty() ? Expected.back() : First);
         }
         // A bookmark returns to its record among the many that the order holds equal.
         Table->Locate("Id", "77", {});

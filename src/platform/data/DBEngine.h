@@ -43,6 +43,11 @@ String QuoteSqlName(const String& Name);
 
 namespace engine {
 
+// How an engine orders a column's text: by its bytes; by its bytes with the letters a to z
+// folded (SQLite's NOCASE); or otherwise (a language's collation), which no byte range
+// describes.
+enum TTextOrder : uint8_t { toBytes, toBytesFoldingAToZ, toOther };
+
 // A column of a table as the catalogue declares it.
 struct TColumnInfo {
     String Name;
@@ -50,6 +55,7 @@ struct TColumnInfo {
     int PrimaryKeyPosition = 0;  // 1-based position in the primary key, 0 when not part of it
     bool AutoIncrement = false;
     bool NotNull = false;
+    TTextOrder TextOrder = toBytes;  // by its collation
 };
 
 // An index of a table; Fields are the column names in index order.

@@ -277,7 +277,8 @@ class PostgresConnection : public Connection {
 
     std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
         // The primary key's position comes from its index; serial and identity columns
-        // are the auto-increment ones.
+        // are the auto-increment ones. Text orders by its bytes under the collations "C",
+        // "POSIX" and "ucs_basic", and under the database's own when that is one of them.
         std::vector<TRow> Rows = CatalogueRows(
             FColumnsQuery,
             "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
@@ -285,10 +286,14 @@ class PostgresConnection : public Connection {
             "AS k(attnum, n) WHERE i.indrelid = a.attrelid AND i.indisprimary "
             "AND k.attnum = a.attnum), 0), "
             "a.attnotnull, a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, "
-            "d.adrelid) LIKE 'nextval(%', false) "
+            "d.adrelid) LIKE 'nextval(%', false), "
+            "a.attcollation = 0 OR co.collname IN ('C', 'POSIX', 'ucs_basic') OR "
+            "(co.collname = 'default' AND (SELECT datcollate FROM pg_catalog.pg_database "
+            "WHERE datname = current_database()) IN ('C', 'POSIX')) "
             "FROM pg_catalog.pg_attribute a "
             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
             "WHERE a.attrelid = to_regclass(quote_ident($1)) AND c.relkind IN ('r', 'p', 'v', "
             "'m', 'f') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
             Table);
@@ -303,6 +308,7 @@ class PostgresConnection : public Connection {
             Column.PrimaryKeyPosition = static_cast<int>(Row[2].Integer);
             Column.NotNull = Row[3].Integer != 0;
             Column.AutoIncrement = Row[4].Integer != 0;
+            Column.TextOrder = Row[5].Integer != 0 ? toBytes : toOther;
             Columns.push_back(Column);
         }
         return Columns;

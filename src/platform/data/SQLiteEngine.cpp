@@ -181,6 +181,8 @@ class SQLiteConnection : public Connection {
         if (Columns.empty())
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
+        for (TColumnInfo& C : Columns)
+            C.TextOrder = TextOrderOf(Table, C.Name);
         // Only an INTEGER PRIMARY KEY declared AUTOINCREMENT counts as an auto-increment key.
         // An INTEGER PRIMARY KEY is the row id, which is never null.
         int KeyColumns = static_cast<int>(
@@ -279,6 +281,17 @@ class SQLiteConnection : public Connection {
     }
 
   private:
+    // The order of a column's collation; a view's columns, which have none of their own,
+    // count as ordered by bytes.
+    TTextOrder TextOrderOf(const String& Table, const String& Column) {
+        const char* Collation = nullptr;
+        if (sqlite3_table_column_metadata(FDb, nullptr, Table.c_str(), Column.c_str(), nullptr,
+                                          &Collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            Collation == nullptr || sqlite3_stricmp(Collation, "BINARY") == 0)
+            return toBytes;
+        return sqlite3_stricmp(Collation, "NOCASE") == 0 ? toBytesFoldingAToZ : toOther;
+    }
+
     int64_t SchemaVersion() {
         Statement& Version = Cached(FSchemaVersionStatement, "PRAGMA schema_version");
         int64_t Result = Version.Step() ? Version.Column(0).Integer : -1;
