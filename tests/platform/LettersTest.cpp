@@ -192,8 +192,8 @@ TEST_P(Letters, FiltersIgnoringCaseMatchAccentedLettersInBothCases) {
 TEST_P(Letters, ACollationThatIsNoByteOrderWalksAndSeeksAsTheEngineSortsIt) {
     const bool Local = GetParam() == teSQLite;
     const std::string Collation = Local ? "COLLATE NOCASE" : "COLLATE \"und-x-icu\"";
-    const char* const Spellings[] = {"ben", "BEN", "Ben", "adam", "Adam", "zed",
-                                     "Zed", "b",   "B",   "äbc",  "Äbc",  "Ben-Hur"};
+    const char* const Spellings[] = {"ben", "BEN", "Ben", "adam", "Adam",    "zed", "Zed",
+                                     "b",   "B",   "äbc", "Äbc",  "Ben-Hur", "bär", "Bär"};
     std::string Sql = "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" TEXT " + Collation +
                       ", \"Word\" TEXT " + Collation +
                       " NOT NULL);"
@@ -201,7 +201,7 @@ TEST_P(Letters, ACollationThatIsNoByteOrderWalksAndSeeksAsTheEngineSortsIt) {
                       "CREATE INDEX words_word ON words (\"Word\");"
                       "INSERT INTO words VALUES ";
     for (int Id = 1; Id <= 150; ++Id) {
-        std::string Word = Spellings[(Id * 7) % 12];
+        std::string Word = Spellings[(Id * 5) % 14];
         std::string Name = Id % 10 == 0 ? "NULL" : "'" + Word + "'";
         Sql += (Id > 1 ? "," : "") + std::string("(") + std::to_string(Id) + "," + Name + ",'" +
                Word + "')";
@@ -241,6 +241,8 @@ TEST_P(Letters, ACollationThatIsNoByteOrderWalksAndSeeksAsTheEngineSortsIt) {
             {"äb", {loPartialKey}},
             {"ÄB", {loPartialKey, loCaseInsensitive}},
             {"ben-", {loPartialKey, loCaseInsensitive}},
+            {"Bä", {loPartialKey}},
+            {"bär", {}},
         };
         for (const auto& Search : Searches) {
             SCOPED_TRACE(Search.Value);

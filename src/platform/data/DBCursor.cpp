@@ -307,10 +307,13 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
         if (PartialKey) {
             bool RangeIsExact = IsTextColumn(Columns[I]) &&
                                 AddPrefixRange(Conditions, Columns[I], Value, CaseInsensitive);
+            // Keeping letter case, the prefix test compares bytes, which a collation that
+            // ignores case does not.
             if (!RangeIsExact)
                 Conditions.push_back(
                     {Db.PrefixCondition(Column, ParamMark, CaseInsensitive),
-                     {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))}});
+                     {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))},
+                     !CaseInsensitive && TextOrderOf(Columns[I]) != engine::toBytes});
         } else if (CaseInsensitive)
             Conditions.push_back(
                 {Db.EqualsIgnoringCaseCondition(Column, ParamMark), {TValue::FromText(Value)}});
