@@ -140,6 +140,10 @@ class Connection {
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
 };
 
+// The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every
+// script (ICU's root locale); the "C" collation knows a to z only.
+inline constexpr const char* PostgresLetterCollation = "\"und-x-icu\"";
+
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);
 

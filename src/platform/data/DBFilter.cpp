@@ -787,7 +787,7 @@ class TSqlWriter {
     // the platform's folding, on the server by ILIKE under a collation that knows them.
     String Containing(const TFilterOperand& Field, const String& Part) {
         if (FPostgres)
-            return Column(Field) + "::text COLLATE " + PgLetterCollation + " ILIKE " +
+            return Column(Field) + "::text COLLATE " + engine::PostgresLetterCollation + " ILIKE " +
                    TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
@@ -876,7 +876,8 @@ class TSqlWriter {
     // server's under the database's "C" collation. The server's result compares by bytes.
     String UpperText(const String& Expression) const {
         if (FPostgres)
-            return "upper(" + Expression + " COLLATE " + PgLetterCollation + ") COLLATE \"C\"";
+            return "upper(" + Expression + " COLLATE " + engine::PostgresLetterCollation +
+                   ") COLLATE \"C\"";
         return "varn_upper(" + Expression + ")";
     }
 
@@ -907,7 +908,6 @@ class TSqlWriter {
     }
 
     static constexpr const char* PgEscape = " ESCAPE E'\\\\'";
-    static constexpr const char* PgLetterCollation = "\"und-x-icu\"";
 
     const TFilterFields& FFields;
     bool FPostgres;

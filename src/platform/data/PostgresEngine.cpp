@@ -366,7 +366,8 @@ class PostgresConnection : public Connection {
     String PrefixCondition(const String& Column, const String& Param,
                            bool CaseInsensitive) const override {
         if (CaseInsensitive)
-            return Column + "::text COLLATE " + LetterCollation + " ILIKE " + Param + "::text";
+            return Column + "::text COLLATE " + PostgresLetterCollation + " ILIKE " + Param +
+                   "::text";
         return Column + "::text LIKE " + Param + "::text";
     }
 
@@ -391,10 +392,8 @@ class PostgresConnection : public Connection {
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 
-    static constexpr const char* LetterCollation = "\"und-x-icu\"";
-
     static String FoldedText(const String& Expression) {
-        return "lower(" + Expression + "::text COLLATE " + LetterCollation + ")";
+        return "lower(" + Expression + "::text COLLATE " + PostgresLetterCollation + ")";
     }
 
     // The rows of a catalogue query about one table; the query is prepared on first use.
