@@ -326,6 +326,7 @@ TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldEveryLetterAndTakeWildcardsLi
         {"name", "čERN", true, {9, 10}},
         {"name", "čERN", false, {}},
         {"name", "ärz", true, {12}},
+        {"name", "ARZ", true, {14}},
         {"name", "ÄRZTEHAUS MÜ", true, {12}},
         {"name", "ΣΟΦ", true, {13}},
         {"name", "", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14}},
@@ -335,10 +336,10 @@ TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldEveryLetterAndTakeWildcardsLi
     for (const TCase& Case : Prefixes) {
         SCOPED_TRACE(String(Case.Column) + " '" + Case.Prefix + "'" +
                      (Case.CaseInsensitive ? " ci" : ""));
-        String Sql =
-            "SELECT id FROM w WHERE " +
-            Db->PrefixCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.CaseInsensitive) +
-            " ORDER BY id";
+        String Sql = "SELECT id FROM w WHERE " +
+                     Db->PrefixCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.Prefix,
+                                         Case.CaseInsensitive) +
+                     " ORDER BY id";
         EXPECT_EQ(Ids(*Db, Sql, {Text(Db->PrefixPattern(Case.Prefix, Case.CaseInsensitive))}),
                   Case.Expected);
     }
@@ -347,20 +348,18 @@ TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldEveryLetterAndTakeWildcardsLi
         String Value;
         std::vector<int64_t> Expected;
     } Equals[] = {
-        {"name", "SMITH", {1}},
-        {"name", "smith", {1}},
-        {"name", "černá", {9, 10}},
-        {"name", "ärztehaus müller", {12}},
-        {"name", "σοφΊΑ", {13}},
-        {"name", "ärzt", {}},
-        {"name", "50_off", {}},
+        {"name", "SMITH", {1}},     {"name", "smith", {1}},
+        {"name", "černá", {9, 10}}, {"name", "ärztehaus müller", {12}},
+        {"name", "σοφΊΑ", {13}},    {"name", "ärzt", {}},
+        {"name", "50_off", {}},     {"name", "ARZT", {14}},
         {"code", "12", {1}},
     };
     for (const TEqualCase& Case : Equals) {
         SCOPED_TRACE(String(Case.Column) + " = '" + Case.Value + "'");
-        String Sql = "SELECT id FROM w WHERE " +
-                     Db->EqualsIgnoringCaseCondition(Db->QuoteIdentifier(Case.Column), "$1") +
-                     " ORDER BY id";
+        String Sql =
+            "SELECT id FROM w WHERE " +
+            Db->EqualsIgnoringCaseCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.Value) +
+            " ORDER BY id";
         EXPECT_EQ(Ids(*Db, Sql, {Text(Case.Value)}), Case.Expected);
     }
 }

@@ -311,12 +311,12 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
             // ignores case does not.
             if (!RangeIsExact)
                 Conditions.push_back(
-                    {Db.PrefixCondition(Column, ParamMark, CaseInsensitive),
+                    {Db.PrefixCondition(Column, ParamMark, Value, CaseInsensitive),
                      {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))},
                      !CaseInsensitive && TextOrderOf(Columns[I]) != engine::toBytes});
         } else if (CaseInsensitive)
-            Conditions.push_back(
-                {Db.EqualsIgnoringCaseCondition(Column, ParamMark), {TValue::FromText(Value)}});
+            Conditions.push_back({Db.EqualsIgnoringCaseCondition(Column, ParamMark, Value),
+                                  {TValue::FromText(Value)}});
         else
             AddEquality(Conditions, Columns[I], Value);
     }

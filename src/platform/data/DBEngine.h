@@ -121,17 +121,21 @@ class Connection {
     virtual bool NullsSortFirst() const = 0;
     // A row id that breaks ties in tables without a primary key, or empty.
     virtual String RowIdColumn() const = 0;
-    // An SQL condition that Column begins with the text of parameter Param, letters folded
-    // when CaseInsensitive (every letter the engine knows, as FoldCase does). Wildcards of
-    // the engine in the value are escaped by PrefixPattern.
-    virtual String PrefixCondition(const String& Column, const String& Param,
+    // An SQL condition that Column begins with Prefix, whose pattern (PrefixPattern, the
+    // engine's wildcards escaped) is the value of parameter Param; letters folded when
+    // CaseInsensitive (every letter the engine knows, as FoldCase does). No letter beyond
+    // ASCII folds into ASCII, so an ASCII prefix needs a to z folded only, which the engines
+    // do faster.
+    virtual String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                                    bool CaseInsensitive) const = 0;
     virtual String PrefixPattern(const String& Prefix, bool CaseInsensitive) const = 0;
     // The collation, as SQL names it after COLLATE, that compares text by its bytes; a
     // column declared with another (one that ignores case) is compared exactly through it.
     virtual String ByteCollation() const = 0;
-    // An SQL condition that Column equals parameter Param with letters folded.
-    virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const = 0;
+    // An SQL condition that Column equals Value, the value of parameter Param, with letters
+    // folded (a to z only for an ASCII value, as for PrefixCondition).
+    virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                               const String& Value) const = 0;
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.
     virtual bool IsBroken() const { return false; }

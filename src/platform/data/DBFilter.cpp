@@ -784,13 +784,20 @@ class TSqlWriter {
     }
 
     // The part is found in the field's text with the letters of both folded: on SQLite by
-    // the platform's folding, on the server by ILIKE under a collation that knows them.
+    // the platform's folding, on the server by ILIKE under a collation that knows them. No
+    // letter beyond ASCII folds into ASCII, so an ASCII part needs a to z folded only, as
+    // SQLite's LIKE and ILIKE under the "C" collation do, faster.
     String Containing(const TFilterOperand& Field, const String& Part) {
+        const bool Ascii = IsAsciiText(Part);
         if (FPostgres)
-            return Column(Field) + "::text COLLATE " + engine::PostgresLetterCollation + " ILIKE " +
+            return Column(Field) + "::text COLLATE " +
+                   (Ascii ? "\"C\"" : engine::PostgresLetterCollation) + " ILIKE " +
                    TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
+        if (Ascii)
+            return Text(Plain) + " LIKE " + TextParam("%" + LikeEscaped(Part) + "%") +
+                   " ESCAPE '\\'";
         return "instr(varn_fold(" + Text(Plain) + "), varn_fold(" + TextParam(Part) + ")) > 0";
     }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/core/LetterCase.h"
 #include "platform/data/PostgresSessions.h"
 
 namespace platform::engine {
@@ -361,12 +362,13 @@ class PostgresConnection : public Connection {
     String RowIdColumn() const override { return ""; }
 
     // LIKE compares bytes, with backslash as its escape. Ignoring case, ILIKE works under
-    // ICU's root collation, which knows the letters of every script (the database's "C"
-    // collation knows a to z only). The cast to text lets any column be compared.
-    String PrefixCondition(const String& Column, const String& Param,
+    // ICU's root collation, which knows the letters of every script, or for an ASCII prefix
+    // under the "C" collation, which knows a to z only and is faster. The cast to text lets
+    // any column be compared.
+    String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                            bool CaseInsensitive) const override {
         if (CaseInsensitive)
-            return Column + "::text COLLATE " + PostgresLetterCollation + " ILIKE " + Param +
+            return Column + "::text COLLATE " + LetterCollationFor(Prefix) + " ILIKE " + Param +
                    "::text";
         return Column + "::text LIKE " + Param + "::text";
     }
@@ -383,8 +385,9 @@ class PostgresConnection : public Connection {
 
     String ByteCollation() const override { return "\"C\""; }
 
-    String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
-        return FoldedText(Column) + " = " + FoldedText(Param);
+    String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                       const String& Value) const override {
+        return FoldedText(Column, Value) + " = " + FoldedText(Param, Value);
     }
 
     bool IsBroken() const override { return FSessions->Lost(); }
@@ -392,8 +395,12 @@ class PostgresConnection : public Connection {
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 
-    static String FoldedText(const String& Expression) {
-        return "lower(" + Expression + "::text COLLATE " + PostgresLetterCollation + ")";
+    static const char* LetterCollationFor(const String& Value) {
+        return IsAsciiText(Value) ? "\"C\"" : PostgresLetterCollation;
+    }
+
+    static String FoldedText(const String& Expression, const String& Value) {
+        return "lower(" + Expression + "::text COLLATE " + LetterCollationFor(Value) + ")";
     }
 
     // The rows of a catalogue query about one table; the query is prepared on first use.

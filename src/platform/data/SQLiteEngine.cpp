@@ -254,17 +254,29 @@ class SQLiteConnection : public Connection {
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
 
-    String PrefixCondition(const String& Column, const String& Param,
+    // GLOB compares bytes and can use an index; LIKE folds exactly a to z. Ignoring the case
+    // of other letters, both sides are folded and compared by GLOB.
+    String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                            bool CaseInsensitive) const override {
-        // GLOB compares bytes and can use an index; ignoring case, both sides are folded.
+        if (CaseInsensitive && IsAsciiText(Prefix))
+            return Column + " LIKE " + Param + " ESCAPE '\\'";
         if (CaseInsensitive)
             return "varn_fold(" + Column + ") GLOB varn_fold(" + Param + ")";
         return Column + " GLOB " + Param;
     }
 
-    // A GLOB pattern, which folding leaves a pattern of the same meaning.
-    String PrefixPattern(const String& Prefix, bool) const override {
+    // A LIKE pattern for an ASCII prefix ignoring case, else a GLOB pattern, which folding
+    // leaves a pattern of the same meaning.
+    String PrefixPattern(const String& Prefix, bool CaseInsensitive) const override {
         String Pattern;
+        if (CaseInsensitive && IsAsciiText(Prefix)) {
+            for (char C : Prefix) {
+                if (C == '%' || C == '_' || C == '\\')
+                    Pattern += '\\';
+                Pattern += C;
+            }
+            return Pattern + "%";
+        }
         for (char C : Prefix) {
             if (C == '*' || C == '?' || C == '[')
                 Pattern += String("[") + C + "]";
@@ -276,7 +288,10 @@ class SQLiteConnection : public Connection {
 
     String ByteCollation() const override { return "BINARY"; }
 
-    String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
+    String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                       const String& Value) const override {
+        if (IsAsciiText(Value))
+            return Column + " = " + Param + " COLLATE NOCASE";
         return "varn_fold(" + Column + ") = varn_fold(" + Param + ")";
     }
 
