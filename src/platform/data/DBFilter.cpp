@@ -746,9 +746,12 @@ class TSqlWriter {
             // letters: a range that an index on the column serves before the test.
             return WideBound(Column(N.Left) + " >= " + TextParam(Value)) + " AND " +
                    WideBound(Column(N.Left) + " <= " + TextParam(LowerCase(Value))) + " AND " +
-                   Text(N.Left) + " = " + TextParam(Value);
+                   Text(N.Left, true) + " = " + TextParam(Value);
         }
-        return Text(N.Left) + Op + ValueParam(N.Left, Value);
+        // Equal or not to an ASCII text is the same by a to z upper-cased as by every letter.
+        const bool AToZ =
+            IsAsciiText(Value) && (N.Operator == fopEqual || N.Operator == fopNotEqual);
+        return Text(N.Left, AToZ) + Op + ValueParam(N.Left, Value);
     }
 
     String StartingWith(const TFilterOperand& Field, const String& Prefix) {
@@ -779,8 +782,10 @@ class TSqlWriter {
     // The field's text begins with Prefix, letter case kept.
     String PrefixTest(const TFilterOperand& Field, const String& Prefix) {
         if (FPostgres)
-            return Text(Field) + " LIKE " + ValueParam(Field, LikeEscaped(Prefix) + "%") + PgEscape;
-        return Text(Field) + " GLOB " + ValueParam(Field, GlobEscaped(Prefix) + "*");
+            return Text(Field, IsAsciiText(Prefix)) + " LIKE " +
+                   ValueParam(Field, LikeEscaped(Prefix) + "%") + PgEscape;
+        return Text(Field, IsAsciiText(Prefix)) + " GLOB " +
+               ValueParam(Field, GlobEscaped(Prefix) + "*");
     }
 
     // The part is found in the field's text with the letters of both folded: on SQLite by
@@ -804,8 +809,10 @@ class TSqlWriter {
     String Like(const TFilterOperand& Field, const String& Pattern) {
         // LIKE of SQLite ignores case; GLOB, with the pattern rewritten, keeps it.
         if (FPostgres)
-            return Text(Field) + " LIKE " + ValueParam(Field, Pattern) + PgEscape;
-        return Text(Field) + " GLOB " + ValueParam(Field, GlobOfLike(Pattern));
+            return Text(Field, IsAsciiText(Pattern)) + " LIKE " + ValueParam(Field, Pattern) +
+                   PgEscape;
+        return Text(Field, IsAsciiText(Pattern)) + " GLOB " +
+               ValueParam(Field, GlobOfLike(Pattern));
     }
 
     // A bound of a range that letter case widens ("SM" to "sn" holds far more texts than
@@ -871,16 +878,22 @@ class TSqlWriter {
         return Result + "\"";
     }
 
-    // The field as text, upper-cased when the operand says so.
-    String Text(const TFilterOperand& O) const {
+    // The field as text, upper-cased when the operand says so: by a to z only where AToZ
+    // says that gives the same outcome, as when the text it meets (or matches) is ASCII,
+    // since no letter beyond ASCII upper-cases into ASCII. The engines do that faster.
+    String Text(const TFilterOperand& O, bool AToZ = false) const {
         String Result = Column(O);
         if (!IsPlainTextColumn(O))
             Result = FPostgres ? Result + "::text" : "CAST(" + Result + " AS TEXT)";
-        return O.Upper ? UpperText(Result) : Result;
+        if (!O.Upper)
+            return Result;
+        if (AToZ)
+            return FPostgres ? "upper(" + Result + " COLLATE \"C\")" : "upper(" + Result + ")";
+        return UpperText(Result);
     }
 
     // Text upper-cased by every letter: SQLite's upper() knows a to z only, and so does the
-    // server's under the database's "C" collation. The server's result compares by bytes.
+    // server's under the "C" collation. The server's result compares by bytes.
     String UpperText(const String& Expression) const {
         if (FPostgres)
             return "upper(" + Expression + " COLLATE " + engine::PostgresLetterCollation +
