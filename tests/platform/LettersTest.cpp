@@ -185,6 +185,63 @@ TEST_P(Letters, FiltersIgnoringCaseMatchAccentedLettersInBothCases) {
     }
 }
 
+// Sets the platform's code page for a scope, and UTF-8 again at its end.
+struct TCodePageScope {
+    explicit TCodePageScope(TCodePage CodePage) { SetCodePage(CodePage); }
+    ~TCodePageScope() { SetCodePage(cpUTF8); }
+};
+
+// In a single-byte code page the platform's strings hold that code page's bytes, which the
+// engines' edge converts; Locate and the filters then fold the code page's letters. A build
+// whose engines hand over their UTF-8 unconverted has nothing here to check.
+TEST_P(Letters, InASingleByteCodePageItsLettersFoldToo) {
+    struct {
+        TCodePage CodePage;
+        String Value;  // sought with loCaseInsensitive and loPartialKey
+        int Id;
+        String Filter;  // with foCaseInsensitive
+        std::vector<int> Ids;
+    } Cases[] = {
+        {cpWindows1252, "\xE4RZ", 2, "Name CONTAINING 'M\xDCLLER'", {2}},
+        {cpWindows1252, "\xC9LO\xCF", 6, "Name = '\xE9lo\xEFse*'", {6}},
+        {cpWindows1252, "cr\xC8me", 5, "City = 'gen\xC8VE'", {5}},
+        {cpWindows1250,
+         "\x9A"
+         "e\xC6",
+         8,
+         "City = '\xE8"
+         "a\xC8"
+         "ak'",
+         {8}},
+        {cpWindows1250, "\xC4RZTEK", 12, "Name CONTAINING '\xF0ur\xD0'", {8}},
+        {cpWindows1250,
+         "\xE6"
+         "evapi kod \xF0",
+         9,
+         "Name = '\xC6"
+         "evapi*'",
+         {9}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.CodePage) + " " + Case.Value);
+        TCodePageScope CodePage(Case.CodePage);
+        std::unique_ptr<TTable> ByName(OpenFirms("Name"));
+        std::unique_ptr<TTable> ById(OpenFirms(""));
+        ASSERT_TRUE(ById->Locate("Id", "2", {}));
+        if (ById->FieldByName("Name")->GetAsString() != "\xC4rztehaus M\xFCller")
+            GTEST_SKIP() << "the engines give their text unconverted";
+        for (TTable* Table : {ByName.get(), ById.get()}) {
+            Table->First();
+            EXPECT_TRUE(Table->Locate("Name", Case.Value, {loCaseInsensitive, loPartialKey}));
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsInteger(), Case.Id);
+        }
+        ById->SetFilterOptions({foCaseInsensitive});
+        ById->SetFilter(Case.Filter);
+        ById->SetFiltered(true);
+        EXPECT_EQ(Ids(ById.get()), Case.Ids);
+    }
+}
+
 // Columns whose collation is no byte order: SQLite's NOCASE (a to z folded) and the
 // server's ICU root collation (a language's order). With many records equal under it, the
 // cursor's windows, seeks and searches follow the engine's order, and a search that keeps
