@@ -71,11 +71,12 @@ TEST(LetterCase, TextsThatDifferOnlyInLetterCaseFoldAlike) {
         EXPECT_EQ(SameLetters(Case.A, Case.B, Case.CodePage), Case.Same);
         EXPECT_EQ(FoldCase(Case.A, Case.CodePage) == FoldCase(Case.B, Case.CodePage), Case.Same);
         EXPECT_EQ(CompareLetters(Case.A, Case.B, Case.CodePage) == 0, Case.A == Case.B);
-        // The upper-cased texts agree too, apart from the letters whose capitals fold
-        // differently (final sigma and the sharp s have no capital of their own).
-        if (Case.Same && Case.A.find("ß") == String::npos && Case.A.find("ΟΔΟΣ") == String::npos)
+        // The upper-cased texts agree too, but for the sharp s, whose simple mapping keeps
+        // it small.
+        if (Case.Same && Case.A.find("ß") == String::npos) {
             EXPECT_EQ(UpperCaseLetters(Case.A, Case.CodePage),
                       UpperCaseLetters(Case.B, Case.CodePage));
+        }
     }
 }
 
