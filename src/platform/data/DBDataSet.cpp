@@ -489,11 +489,11 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
 
 bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
                                 const std::vector<String>& Values, TLocateOptions Options) {
-    // Ignoring case, both sides are folded by the code page's letters.
-    auto Matches = [&](const String& FieldText, const String& Wanted) {
+    // Ignoring case, both sides are folded by the letters of the code page they are in.
+    auto Matches = [&](const String& FieldText, const String& Wanted, TCodePage CodePage) {
         if (Options.Contains(loCaseInsensitive))
-            return Options.Contains(loPartialKey) ? BeginsWithLetters(FieldText, Wanted)
-                                                  : SameLetters(FieldText, Wanted);
+            return Options.Contains(loPartialKey) ? BeginsWithLetters(FieldText, Wanted, CodePage)
+                                                  : SameLetters(FieldText, Wanted, CodePage);
         if (Options.Contains(loPartialKey))
             return FieldText.compare(0, Wanted.size(), Wanted) == 0;
         return FieldText == Wanted;
@@ -507,7 +507,7 @@ bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
     while (!FEOF && !Found) {
         Found = true;
         for (size_t I = 0; I < Fields.size() && Found; ++I)
-            Found = Matches(Fields[I]->GetAsString(), Values[I]);
+            Found = Matches(Fields[I]->GetAsString(), Values[I], GetCodePage());
         if (!Found)
             Next();
     }
