@@ -81,8 +81,9 @@ TEST_P(LocateEditLetters, TypedLettersFindTheNameInAnyCase) {
         Table->First();
         Type(Case.Typed);
         EXPECT_EQ(Edit->GetLocateResult(), Case.Found != nullptr);
-        if (Case.Found != nullptr)
+        if (Case.Found != nullptr) {
             EXPECT_EQ(Current(), Case.Found);
+        }
     }
 }
 

@@ -139,12 +139,14 @@ TEST_P(Letters, LocateIgnoresTheCaseOfEveryLetter) {
                 if (Matches)
                     Expected = Data->FieldByName("Id")->GetAsInteger();
             }
-            if (Way.InIdOrder)
+            if (Way.InIdOrder) {
                 EXPECT_EQ(Expected, Case.Id);
+            }
             Data->First();
             EXPECT_EQ(Data->Locate(Case.Field, Case.Value, Case.Options), Expected != 0);
-            if (Expected != 0)
+            if (Expected != 0) {
                 EXPECT_EQ(Data->FieldByName("Id")->GetAsInteger(), Expected);
+            }
         }
     }
 }
