@@ -1,14 +1,15 @@
 -- The sample database of a garden-supplies wholesaler: customers, their orders,
 -- the items of each order and the parts sold. Written by make-demo-sql.py.
 -- Portable SQL: loads unchanged into SQLite, and into PostgreSQL after the domains
--- CURRENCY and MEMO are declared. Column names are quoted to keep their case.
+-- CURRENCY and MEMO and the collation NOCASE are declared. Column names are quoted
+-- to keep their case. Names sort ignoring the case of their letters (COLLATE NOCASE).
 
 CREATE TABLE customer (
   "CustNo" INTEGER NOT NULL PRIMARY KEY,
-  "Name" VARCHAR(40) NOT NULL,
-  "Contact Name" VARCHAR(40),
+  "Name" VARCHAR(40) COLLATE NOCASE NOT NULL,
+  "Contact Name" VARCHAR(40) COLLATE NOCASE,
   "Street" VARCHAR(60),
-  "City" VARCHAR(30),
+  "City" VARCHAR(30) COLLATE NOCASE,
   "PostCode" VARCHAR(10),
   "Phone" VARCHAR(20),
   "CreditLimit" CURRENCY,

@@ -93,5 +93,5 @@ wait_for "current: Patel Brothers Garden Supply"
 xdotool key BackSpace BackSpace BackSpace
 wait_for "search: "
 xdotool type --delay 60 "Smi"
-wait_for "current: SMITHERS"  # the first in the byte order of Name
+wait_for "current: Smith"  # the first by Name, whose order ignores letter case
 echo "window-e2e.sh: sorted by the clicked titles and moved to the typed names"

@@ -61,11 +61,13 @@ fi
 
 psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres)
 "${psql[@]}" -d postgres -c "CREATE DATABASE varn_test"
-# The sample SQL is written once for every engine; its own type names become domains here.
+# The sample SQL is written once for every engine; its own type names become domains here,
+# and its collation NOCASE (SQLite's) the server's byte order, which the server's seeks use.
 "${psql[@]}" -d varn_test <<'SQL'
 CREATE DOMAIN currency AS NUMERIC(19,4);
 CREATE DOMAIN memo AS TEXT;
 CREATE DOMAIN datetime AS TIMESTAMP;
+CREATE COLLATION nocase (provider = libc, locale = 'C');
 SQL
 if [ -f "$demo_sql" ]; then
     "${psql[@]}" -d varn_test -1 -f "$demo_sql"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <regex>
 
+#include "platform/core/LetterCase.h"
 #include "platform/data/DBTables.h"
 #include "platform/design/FormFiles.h"
 #include "support/TestDatabase.h"
@@ -239,7 +240,8 @@ TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) 
     const std::vector<std::string> Names = {
         "Benson", "BENSON", "benson",  "bEnSoN",  "Bens",  "BENT",  "bent",    "Ben",
         "B",      "b",      "Be-n",    "Abe",     "BEN S", "Bensq", "zed",     "Zeb",
-        "_en",    "%en",    "BENSONS", "bensonX", "Ä",     "äbc",   "ben\x7fs"};
+        "_en",    "%en",    "BENSONS", "bensonX", "Ä",     "äbc",   "ben\x7fs", "Äbd",
+        "ÄBCD",   "Öl",     "ölig",    "σοφία",   "ΣΟΦΌΣ", "Đak",   "đURĐ"};
     std::string Sql =
         "CREATE TABLE words (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(30) NOT NULL);"
         "CREATE INDEX words_name ON words (\"Name\");INSERT INTO words VALUES ";
@@ -260,20 +262,17 @@ TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) 
     for (size_t I = 0; I < Names.size(); ++I)
         Ordered.push_back({Names[I], static_cast<int>(I * 2 + 1)});
     std::sort(Ordered.begin(), Ordered.end());
-    auto Fold = [](std::string Text) {
-        for (char& C : Text)
-            if (C >= 'a' && C <= 'z')
-                C = static_cast<char>(C - 'a' + 'A');
-        return Text;
-    };
+    // Every prefix of whole characters of every name, each in capitals.
     std::vector<std::string> Prefixes = {"bensq", "BENSQX", "x", "bf", "BEO", "Bensonxx", "ben t"};
     for (const std::string& Name : Names)
-        for (size_t Length = 1; Length <= Name.size(); ++Length)
-            Prefixes.push_back(Fold(Name.substr(0, Length)));
+        for (size_t End = 0; End < Name.size();) {
+            End = NextCharStart(Name, End);
+            Prefixes.push_back(UpperCaseLetters(Name.substr(0, End)));
+        }
     for (const std::string& Prefix : Prefixes) {
         int Expected = 0;
         for (const auto& [Name, Id] : Ordered)
-            if (Fold(Name).compare(0, Prefix.size(), Fold(Prefix)) == 0) {
+            if (BeginsWithLetters(Name, Prefix)) {
                 Expected = Id;
                 break;
             }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Classes.h"
+#include "platform/core/LetterCase.h"
 
 using namespace platform;
 
@@ -13,6 +14,48 @@ TEST(StringList, SortFoldsLettersAndBreaksTiesByBytes) {
     ASSERT_EQ(List.Count(), static_cast<int>(Expected.size()));
     for (int I = 0; I < List.Count(); ++I)
         EXPECT_EQ(List[I], Expected[I]) << I;
+}
+
+TEST(StringList, SortPutsTheSpellingsOfALetterTogether) {
+    struct {
+        TCodePage CodePage;
+        std::vector<String> Strings;
+        std::vector<String> Sorted;
+    } Cases[] = {
+        {cpUTF8,
+         {"öl", "Über", "ärzte", "Öl", "Ärzte", "Zebra"},
+         {"Zebra", "Ärzte", "ärzte", "Öl", "öl", "Über"}},
+        {cpWindows1250,
+         {"\x9A"
+          "a",
+          "\xC8"
+          "a",
+          "\x8A"
+          "a",
+          "\xE8"
+          "a"},  // ša Ča Ša ča
+         {"\x8A"
+          "a",
+          "\x9A"
+          "a",
+          "\xC8"
+          "a",
+          "\xE8"
+          "a"}},
+    };
+    TCodePage Saved = GetCodePage();
+    for (const auto& Case : Cases) {
+        SetCodePage(Case.CodePage);
+        TStringList List;
+        for (const String& S : Case.Strings)
+            List.Append(S);
+        List.Sort();
+        std::vector<String> Sorted;
+        for (int I = 0; I < List.Count(); ++I)
+            Sorted.push_back(List[I]);
+        EXPECT_EQ(Sorted, Case.Sorted);
+    }
+    SetCodePage(Saved);
 }
 
 TEST(StringList, TextRoundTripAndChangeEvents) {

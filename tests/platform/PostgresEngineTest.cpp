@@ -302,13 +302,14 @@ TEST_F(PostgresEngine, Ordering_NullsLastAscendingAndTextByBytes) {
     EXPECT_EQ(Ids(*Db, "SELECT id FROM o ORDER BY s"), (std::vector<int64_t>{2, 5, 6, 3, 1, 4}));
 }
 
-TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldOnlyAToZAndTakeWildcardsLiterally) {
+TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldEveryLetterAndTakeWildcardsLiterally) {
     Db->Execute("CREATE TABLE w (id integer PRIMARY KEY, name varchar(40), code integer)");
     Db->Execute(
         "INSERT INTO w VALUES (1, 'Smith', 12), (2, 'smithers', 123), (3, 'SMYTH', 312), "
         "(4, '50% off', NULL), (5, '50 percent', NULL), (6, 'a_b', NULL), (7, 'axb', NULL), "
-        "(8, E'back\\\\slash', NULL), (9, E'\\xE8ern\\xE1', NULL), (10, E'\\xC8ERN\\xC1', NULL), "
-        "(11, NULL, NULL)");
+        "(8, E'back\\\\slash', NULL), (9, 'černá', NULL), (10, 'ČERNÁ', NULL), "
+        "(11, NULL, NULL), (12, 'Ärztehaus Müller', NULL), (13, 'Σοφία', NULL), "
+        "(14, 'arzt', NULL)");
     struct TCase {
         const char* Column;
         String Prefix;
@@ -323,23 +324,24 @@ TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldOnlyAToZAndTakeWildcardsLiter
         {"name", "50%", true, {4}},
         {"name", "a_", true, {6}},
         {"name", "back\\", false, {8}},
-        {"name", "\xE8", true, {9}},
-        {"name",
-         "\xE8"
-         "ERN",
-         true,
-         {9}},
-        {"name", "", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"name", "č", true, {9, 10}},
+        {"name", "čERN", true, {9, 10}},
+        {"name", "čERN", false, {}},
+        {"name", "ärz", true, {12}},
+        {"name", "ARZ", true, {14}},
+        {"name", "ÄRZTEHAUS MÜ", true, {12}},
+        {"name", "ΣΟΦ", true, {13}},
+        {"name", "", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14}},
         {"code", "12", false, {1, 2}},
         {"code", "3", true, {3}},
     };
     for (const TCase& Case : Prefixes) {
         SCOPED_TRACE(String(Case.Column) + " '" + Case.Prefix + "'" +
                      (Case.CaseInsensitive ? " ci" : ""));
-        String Sql =
-            "SELECT id FROM w WHERE " +
-            Db->PrefixCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.CaseInsensitive) +
-            " ORDER BY id";
+        String Sql = "SELECT id FROM w WHERE " +
+                     Db->PrefixCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.Prefix,
+                                         Case.CaseInsensitive) +
+                     " ORDER BY id";
         EXPECT_EQ(Ids(*Db, Sql, {Text(Db->PrefixPattern(Case.Prefix, Case.CaseInsensitive))}),
                   Case.Expected);
     }
@@ -348,20 +350,18 @@ TEST_F(PostgresEngine, PrefixAndCaseConditions_FoldOnlyAToZAndTakeWildcardsLiter
         String Value;
         std::vector<int64_t> Expected;
     } Equals[] = {
-        {"name", "SMITH", {1}},
-        {"name", "smith", {1}},
-        {"name",
-         "\xC8"
-         "ERN\xC1",
-         {10}},
-        {"name", "50_off", {}},
+        {"name", "SMITH", {1}},     {"name", "smith", {1}},
+        {"name", "černá", {9, 10}}, {"name", "ärztehaus müller", {12}},
+        {"name", "σοφΊΑ", {13}},    {"name", "ärzt", {}},
+        {"name", "50_off", {}},     {"name", "ARZT", {14}},
         {"code", "12", {1}},
     };
     for (const TEqualCase& Case : Equals) {
         SCOPED_TRACE(String(Case.Column) + " = '" + Case.Value + "'");
-        String Sql = "SELECT id FROM w WHERE " +
-                     Db->EqualsIgnoringCaseCondition(Db->QuoteIdentifier(Case.Column), "$1") +
-                     " ORDER BY id";
+        String Sql =
+            "SELECT id FROM w WHERE " +
+            Db->EqualsIgnoringCaseCondition(Db->QuoteIdentifier(Case.Column), "$1", Case.Value) +
+            " ORDER BY id";
         EXPECT_EQ(Ids(*Db, Sql, {Text(Case.Value)}), Case.Expected);
     }
 }

@@ -1,6 +1,8 @@
 // Ownership, removal notices, string lists and collections.
 #include "platform/core/Classes.h"
 
+#include "platform/core/LetterCase.h"
+
 #include <cxxabi.h>
 #include <algorithm>
 #include <memory>
@@ -319,13 +321,14 @@ void TStringList::Clear() {
 }
 
 void TStringList::Sort() {
-    auto Less = [](const String& A, const String& B) {
-        String FoldedA = UpperCase(A), FoldedB = UpperCase(B);
-        if (FoldedA != FoldedB)
-            return FoldedA < FoldedB;
-        return A < B;
-    };
-    std::sort(FStrings.begin(), FStrings.end(), Less);
+    // Each string is upper-cased once, beside itself.
+    std::vector<std::pair<String, String>> Keyed;
+    Keyed.reserve(FStrings.size());
+    for (String& S : FStrings)
+        Keyed.emplace_back(UpperCaseLetters(S), std::move(S));
+    std::sort(Keyed.begin(), Keyed.end());
+    for (size_t I = 0; I < Keyed.size(); ++I)
+        FStrings[I] = std::move(Keyed[I].second);
     Changed();
 }
 

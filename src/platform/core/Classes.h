@@ -273,8 +273,8 @@ class TStringList : public TStrings {
     void Insert(int Index, const String& S) override;
     void Delete(int Index) override;
     void Clear() override;
-    // Sorts with the letters a to z folded to upper case; strings equal under folding are
-    // ordered by their bytes, so the order never depends on the original order.
+    // Sorts with the letters of the code page upper-cased (UpperCaseLetters); strings equal
+    // so are ordered by their bytes, so the order never depends on the original order.
     void Sort();
 
   private:

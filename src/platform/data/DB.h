@@ -221,7 +221,8 @@ class TDataSet : public TComponent {
 
     // Moves to the first record, in the current order, whose fields KeyFields (joined by
     // ";") match Values; gives false and stays put when none does. loCaseInsensitive folds
-    // the letters a to z; loPartialKey matches values that begin with the given text.
+    // the letters of the code page (FoldCase); loPartialKey matches values that begin with
+    // the given text.
     bool Locate(const String& KeyFields, const std::vector<String>& Values, TLocateOptions Options);
     bool Locate(const String& KeyFields, const String& Value, TLocateOptions Options) {
         return Locate(KeyFields, std::vector<String>{Value}, Options);

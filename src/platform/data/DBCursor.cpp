@@ -1,6 +1,8 @@
 // Table and query cursors.
 #include "platform/data/DBCursor.h"
 
+#include "platform/core/LetterCase.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -180,6 +182,12 @@ bool TTableCursor::IsNotNullColumn(int Column) const {
            FSetup.NotNullColumns[static_cast<size_t>(Column)];
 }
 
+engine::TTextOrder TTableCursor::TextOrderOf(int Column) const {
+    return static_cast<size_t>(Column) < FSetup.TextOrders.size()
+               ? FSetup.TextOrders[static_cast<size_t>(Column)]
+               : engine::toBytes;
+}
+
 bool TTableCursor::IsTextColumn(int Column) const {
     return static_cast<size_t>(Column) < FSetup.TextColumns.size() &&
            FSetup.TextColumns[static_cast<size_t>(Column)];
@@ -292,39 +300,32 @@ int64_t TTableCursor::RecordCount() {
 std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
                                          const std::vector<String>& Values, bool CaseInsensitive,
                                          bool PartialKey) {
+    // An ASCII prefix is spelled in ASCII only (no other letter folds into ASCII), so its
+    // spellings can be sought one by one in an index that orders bytes.
     if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
-        IsTextColumn(Columns[0]) && !Values[0].empty())
+        IsTextColumn(Columns[0]) && TextOrderOf(Columns[0]) != engine::toOther &&
+        !Values[0].empty() && IsAsciiText(Values[0]))
         return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
         const String& Column = FQuoted[static_cast<size_t>(Columns[I])];
         const String& Value = Values[I];
-        bool RangeIsExact = false;
-        if (PartialKey && IsTextColumn(Columns[I]) && !Value.empty()) {
-            // Text that begins with the value, in any letter case, lies between the value
-            // in capitals and the value in small letters with its last byte raised: a
-            // range the engine can seek in its byte-ordered index before testing the rest.
-            // With letter case kept, the range holds exactly the texts that begin so.
-            String Low = CaseInsensitive ? UpperCase(Value) : Value;
-            String High = CaseInsensitive ? LowerCase(Value) : Value;
-            Conditions.push_back({Column + " >= " + ParamMark, {TValue::FromText(Low)}});
-            // The bound is raised only on a plain ASCII byte, so that it stays valid text
-            // for an engine that checks its encoding.
-            if (static_cast<unsigned char>(High.back()) < 0x7F) {
-                High.back() = static_cast<char>(High.back() + 1);
-                Conditions.push_back({Column + " < " + ParamMark, {TValue::FromText(High)}});
-                RangeIsExact = !CaseInsensitive;
-            }
-        }
-        if (PartialKey && !RangeIsExact)
-            Conditions.push_back({Db.PrefixCondition(Column, ParamMark, CaseInsensitive),
-                                  {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))}});
-        else if (!PartialKey && CaseInsensitive)
-            Conditions.push_back(
-                {Db.EqualsIgnoringCaseCondition(Column, ParamMark), {TValue::FromText(Value)}});
-        else if (!PartialKey)
-            Conditions.push_back({Column + " = " + ParamMark, {TValue::FromText(Value)}});
+        if (PartialKey) {
+            bool RangeIsExact = IsTextColumn(Columns[I]) &&
+                                AddPrefixRange(Conditions, Columns[I], Value, CaseInsensitive);
+            // Keeping letter case, the prefix test compares bytes, which a collation that
+            // ignores case does not.
+            if (!RangeIsExact)
+                Conditions.push_back(
+                    {Db.PrefixCondition(Column, ParamMark, Value, CaseInsensitive),
+                     {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))},
+                     !CaseInsensitive && TextOrderOf(Columns[I]) != engine::toBytes});
+        } else if (CaseInsensitive)
+            Conditions.push_back({Db.EqualsIgnoringCaseCondition(Column, ParamMark, Value),
+                                  {TValue::FromText(Value)}});
+        else
+            AddEquality(Conditions, Columns[I], Value);
     }
     std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
                                  ? RunFirstByLeadingValue(Columns[0], Conditions)
@@ -332,6 +333,53 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
     if (Rows.empty())
         return false;
     return ShowWindow(std::move(Rows), 0);
+}
+
+void TTableCursor::AddEquality(TConditions& Conditions, int Column, const String& Value) const {
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    Conditions.push_back({Name + " = " + ParamMark, {TValue::FromText(Value)}});
+    // Under a collation that ignores case every spelling is equal: the index finds them, the
+    // bytes decide.
+    if (IsTextColumn(Column) && TextOrderOf(Column) != engine::toBytes)
+        Conditions.push_back(
+            {Name + " = " + ParamMark + " COLLATE " + FSetup.Connection->ByteCollation(),
+             {TValue::FromText(Value)},
+             true});
+}
+
+bool TTableCursor::AddPrefixRange(TConditions& Conditions, int Column, const String& Prefix,
+                                  bool CaseInsensitive) const {
+    // Text that begins with the prefix lies between the prefix and the prefix with its last
+    // byte raised: a range the engine can seek in the column's index before the prefix test
+    // decides. Ignoring case, the range is that of the prefix's ASCII head, whose spellings
+    // lie between the head in capitals and the head in small letters (the letters beyond
+    // ASCII have spellings of their own, and are left to the test). A collation that is no
+    // byte order (a language's) gives no such range.
+    const engine::TTextOrder Order = TextOrderOf(Column);
+    const String Head = CaseInsensitive ? AsciiHead(Prefix) : Prefix;
+    if (Head.empty() || Order == engine::toOther)
+        return false;
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    String Low = CaseInsensitive ? UpperCase(Head) : Head;
+    String High = CaseInsensitive ? LowerCase(Head) : Head;
+    Conditions.push_back({Name + " >= " + ParamMark, {TValue::FromText(Low)}});
+    // The bound is raised only on a plain ASCII byte, so that it stays valid text for an
+    // engine that checks its encoding.
+    if (static_cast<unsigned char>(High.back()) >= 0x7F)
+        return false;
+    High.back() = static_cast<char>(High.back() + 1);
+    Conditions.push_back({Name + " < " + ParamMark, {TValue::FromText(High)}});
+    if (CaseInsensitive)
+        return false;
+    // With letter case kept, the range holds exactly the texts that begin so when the
+    // collation orders bytes; one that folds a to z widens it, and the same range compared
+    // by bytes narrows it again.
+    if (Order == engine::toBytesFoldingAToZ) {
+        const String Bytes = " COLLATE " + FSetup.Connection->ByteCollation();
+        Conditions.push_back({Name + " >= " + ParamMark + Bytes, {TValue::FromText(Low)}, true});
+        Conditions.push_back({Name + " < " + ParamMark + Bytes, {TValue::FromText(High)}, true});
+    }
+    return true;
 }
 
 bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const {
@@ -377,22 +425,26 @@ std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
 std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
     // The first matching record in the order is the first record with the smallest matching
     // value of the column the order leads with: that value is read from the index alone,
-    // so the engine never walks past matches looking for the next one.
+    // so the engine never walks past matches looking for the next one. Under a collation
+    // that ignores case other spellings equal that value: the conditions on bytes hold
+    // the record to the spelling found.
     const String& Name = FQuoted[static_cast<size_t>(Column)];
     const String Table = QuoteSqlName(FSetup.Table);
-    TConditions Filter = FilterConditions();
+    TConditions Outer = FilterConditions();
+    for (const TCondition& C : Conditions)
+        if (C.OnBytes)
+            Outer.push_back(C);
     int ParamNo = 1;
-    String FilterWhere = WhereClause(Filter, ParamNo);
+    String OuterWhere = WhereClause(Outer, ParamNo);
     String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
                       " ORDER BY " + Name + " LIMIT 1";
-    String Sql = "SELECT " + FSelectList + " FROM " + Table + FilterWhere +
-                 (Filter.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+    String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
+                 (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
                  OrderBy(dForward) + " LIMIT 1";
     std::vector<TValue> Params;
-    for (const TCondition& C : Filter)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+    for (const TConditions* Part : {&std::as_const(Outer), &Conditions})
+        for (const TCondition& C : *Part)
+            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
     return Run(Sql, Params);
 }
 

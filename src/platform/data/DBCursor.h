@@ -55,9 +55,10 @@ struct TTableCursorSetup {
     std::vector<int> IdentityColumns;  // positions in Columns of the primary key or row id
     std::vector<int> FilterColumns;    // positions in Columns that must equal FilterValues
     std::vector<TValue> FilterValues;
-    TSqlCondition Where;               // a further condition every record meets, or empty
-    std::vector<bool> TextColumns;     // per column: holds text (ordered byte by byte)
-    std::vector<bool> NotNullColumns;  // per column: declared NOT NULL (or a key)
+    TSqlCondition Where;                         // a further condition every record meets, or empty
+    std::vector<bool> TextColumns;               // per column: holds text
+    std::vector<engine::TTextOrder> TextOrders;  // per column: how the engine orders it
+    std::vector<bool> NotNullColumns;            // per column: declared NOT NULL (or a key)
     // The record the cursor is first sent to by GotoIdentity, every column as it was last
     // read (a re-sorted table's current record): its window is then read from it on in
     // one statement, rather than the record alone and then the records about it.
@@ -90,6 +91,7 @@ class TTableCursor : public TCursor {
     struct TCondition {
         String Sql;
         std::vector<TValue> Params;
+        bool OnBytes = false;  // compares text by its bytes, whatever the column's collation
     };
     using TConditions = std::vector<TCondition>;
 
@@ -112,7 +114,15 @@ class TTableCursor : public TCursor {
     // The first record, in one row, whose Column (text, the order's first free column)
     // begins with Prefix in any letter case; none when no record does.
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
+    // Adds the condition that Column (a position in Columns) holds exactly Value.
+    void AddEquality(TConditions& Conditions, int Column, const String& Value) const;
+    // Adds the range of Column's values that can begin with Prefix, as far as the index's
+    // order can tell; true when the range holds exactly those that do, else PrefixCondition
+    // decides within it.
+    bool AddPrefixRange(TConditions& Conditions, int Column, const String& Prefix,
+                        bool CaseInsensitive) const;
     bool IsTextColumn(int Column) const;
+    engine::TTextOrder TextOrderOf(int Column) const;
     bool IsNotNullColumn(int Column) const;
     // The conditions, one set per term, that select the rows beyond Key, the terms in the
     // order's own order.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/LetterCase.h"
 #include "platform/data/DBCursor.h"
 #include "platform/data/DBFilter.h"
 
@@ -489,15 +490,14 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
 
 bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
                                 const std::vector<String>& Values, TLocateOptions Options) {
-    auto Matches = [&](const String& FieldText, String Wanted) {
-        String Text = FieldText;
-        if (Options.Contains(loCaseInsensitive)) {
-            Text = UpperCase(Text);
-            Wanted = UpperCase(Wanted);
-        }
+    // Ignoring case, both sides are folded by the letters of the code page they are in.
+    auto Matches = [&](const String& FieldText, const String& Wanted, TCodePage CodePage) {
+        if (Options.Contains(loCaseInsensitive))
+            return Options.Contains(loPartialKey) ? BeginsWithLetters(FieldText, Wanted, CodePage)
+                                                  : SameLetters(FieldText, Wanted, CodePage);
         if (Options.Contains(loPartialKey))
-            return Text.compare(0, Wanted.size(), Wanted) == 0;
-        return Text == Wanted;
+            return FieldText.compare(0, Wanted.size(), Wanted) == 0;
+        return FieldText == Wanted;
     };
     TBookmark Start = GetBookmark();
     bool Found = false;
@@ -511,8 +511,8 @@ bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
             // Text the code page cannot hold is compared as stored, with the wanted text as
             // the engine takes it, as a seek compares them: never by the '?' it shows.
             TValue Value = Fields[I]->GetValue();
-            Found = Value.Unconverted ? Matches(Value.Text, CodePageToUTF8(Values[I]))
-                                      : Matches(Fields[I]->GetAsString(), Values[I]);
+            Found = Value.Unconverted ? Matches(Value.Text, CodePageToUTF8(Values[I]), cpUTF8)
+                                      : Matches(Fields[I]->GetAsString(), Values[I], GetCodePage());
         }
         if (!Found)
             Next();

@@ -56,6 +56,11 @@ String QuoteSqlName(const String& Name);
 
 namespace engine {
 
+// How an engine orders a column's text: by its bytes; by its bytes with the letters a to z
+// folded (SQLite's NOCASE); or otherwise (a language's collation), which no byte range
+// describes.
+enum TTextOrder : uint8_t { toBytes, toBytesFoldingAToZ, toOther };
+
 // A column of a table as the catalogue declares it.
 struct TColumnInfo {
     String Name;
@@ -63,6 +68,7 @@ struct TColumnInfo {
     int PrimaryKeyPosition = 0;  // 1-based position in the primary key, 0 when not part of it
     bool AutoIncrement = false;
     bool NotNull = false;
+    TTextOrder TextOrder = toBytes;  // by its collation
 };
 
 // An index of a table; Fields are the column names in index order.
@@ -128,14 +134,21 @@ class Connection {
     virtual bool NullsSortFirst() const = 0;
     // A row id that breaks ties in tables without a primary key, or empty.
     virtual String RowIdColumn() const = 0;
-    // An SQL condition that Column begins with the text of parameter Param, letters a to
-    // z folded when CaseInsensitive. Wildcards of the engine in the value are escaped by
-    // PrefixPattern.
-    virtual String PrefixCondition(const String& Column, const String& Param,
+    // An SQL condition that Column begins with Prefix, whose pattern (PrefixPattern, the
+    // engine's wildcards escaped) is the value of parameter Param; letters folded when
+    // CaseInsensitive (every letter the engine knows, as FoldCase does). No letter beyond
+    // ASCII folds into ASCII, so an ASCII prefix needs a to z folded only, which the engines
+    // do faster.
+    virtual String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                                    bool CaseInsensitive) const = 0;
     virtual String PrefixPattern(const String& Prefix, bool CaseInsensitive) const = 0;
-    // An SQL condition that Column equals parameter Param with letters a to z folded.
-    virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const = 0;
+    // The collation, as SQL names it after COLLATE, that compares text by its bytes; a
+    // column declared with another (one that ignores case) is compared exactly through it.
+    virtual String ByteCollation() const = 0;
+    // An SQL condition that Column equals Value, the value of parameter Param, with letters
+    // folded (a to z only for an ASCII value, as for PrefixCondition).
+    virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                               const String& Value) const = 0;
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.
     virtual bool IsBroken() const { return false; }
@@ -143,6 +156,10 @@ class Connection {
   private:
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
 };
+
+// The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every
+// script (ICU's root locale); the "C" collation knows a to z only.
+inline constexpr const char* PostgresLetterCollation = "\"und-x-icu\"";
 
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);

@@ -2,6 +2,8 @@
 // translation into each engine's SQL.
 #include "platform/data/DBFilter.h"
 
+#include "platform/core/LetterCase.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -582,7 +584,8 @@ class TParser {
         return FFields[static_cast<size_t>(Operand.Field)].Name;
     }
 
-    // With foCaseInsensitive a text condition compares both sides upper-cased; CONTAINING
+    // With foCaseInsensitive a text condition compares both sides upper-cased, by the code
+    // page's letters; CONTAINING
     // ignores case by itself, and dates and times have no letters to fold.
     void IgnoreCaseIfAsked(TFilterNode& Node, TValueClass Class) const {
         if (!FOptions.Contains(foCaseInsensitive) || Class != vcText ||
@@ -592,7 +595,7 @@ class TParser {
         if (Node.Right.IsField())
             Node.Right.Upper = true;
         else
-            Node.Right.Value.Text = UpperCase(Node.Right.Value.Text);
+            Node.Right.Value.Text = UpperCaseLetters(Node.Right.Value.Text);
     }
 
     const String& FText;
@@ -738,14 +741,17 @@ class TSqlWriter {
             return Text(N.Left) + Op + Text(N.Right);
         const String& Value = N.Right.Value.Text;
         if (N.Operator == fopEqual && N.Left.Upper && IsPlainTextColumn(N.Left) && !Value.empty() &&
-            !HasSmallLetter(Value)) {
+            !HasSmallLetter(Value) && IsAsciiText(Value)) {
             // The texts that are Value in capitals lie between Value and Value in small
             // letters: a range that an index on the column serves before the test.
             return WideBound(Column(N.Left) + " >= " + TextParam(Value)) + " AND " +
                    WideBound(Column(N.Left) + " <= " + TextParam(LowerCase(Value))) + " AND " +
-                   Text(N.Left) + " = " + TextParam(Value);
+                   Text(N.Left, true) + " = " + TextParam(Value);
         }
-        return Text(N.Left) + Op + TextParam(Value);
+        // Equal or not to an ASCII text is the same by a to z upper-cased as by every letter.
+        const bool AToZ =
+            IsAsciiText(Value) && (N.Operator == fopEqual || N.Operator == fopNotEqual);
+        return Text(N.Left, AToZ) + Op + ValueParam(N.Left, Value);
     }
 
     String StartingWith(const TFilterOperand& Field, const String& Prefix) {
@@ -753,14 +759,18 @@ class TSqlWriter {
             return Column(Field) + " IS NOT NULL";
         if (!IsPlainTextColumn(Field) || (Field.Upper && HasSmallLetter(Prefix)))
             return PrefixTest(Field, Prefix);
-        // Texts that begin with the prefix, in any letter case when upper-cased, lie between
-        // the prefix and the prefix in small letters with its last byte raised: a byte range
-        // that an index on the column serves. Kept case, the range alone is exact.
-        String High = Field.Upper ? LowerCase(Prefix) : Prefix;
+        // Texts that begin with the prefix lie between the prefix and the prefix with its last
+        // byte raised: a byte range that an index on the column serves. Kept case, the range
+        // alone is exact. Upper-cased, the range is that of the prefix's ASCII head, from the
+        // head to the head in small letters raised; letters beyond ASCII are left to the test.
+        const String Head = Field.Upper ? AsciiHead(Prefix) : Prefix;
+        if (Head.empty())
+            return PrefixTest(Field, Prefix);
+        String High = Field.Upper ? LowerCase(Head) : Head;
         auto Bound = [&](const String& Condition) {
             return Field.Upper ? WideBound(Condition) : Condition;
         };
-        String Range = Bound(Column(Field) + " >= " + TextParam(Prefix));
+        String Range = Bound(Column(Field) + " >= " + TextParam(Head));
         // The bound is raised only on a plain ASCII byte, so that it stays valid text.
         if (static_cast<unsigned char>(High.back()) >= 0x7F)
             return Range + " AND " + PrefixTest(Field, Prefix);
@@ -772,25 +782,37 @@ class TSqlWriter {
     // The field's text begins with Prefix, letter case kept.
     String PrefixTest(const TFilterOperand& Field, const String& Prefix) {
         if (FPostgres)
-            return Text(Field) + " LIKE " + TextParam(LikeEscaped(Prefix) + "%") + PgEscape;
-        return Text(Field) + " GLOB " + TextParam(GlobEscaped(Prefix) + "*");
+            return Text(Field, IsAsciiText(Prefix)) + " LIKE " +
+                   ValueParam(Field, LikeEscaped(Prefix) + "%") + PgEscape;
+        return Text(Field, IsAsciiText(Prefix)) + " GLOB " +
+               ValueParam(Field, GlobEscaped(Prefix) + "*");
     }
 
+    // The part is found in the field's text with the letters of both folded: on SQLite by
+    // the platform's folding, on the server by ILIKE under a collation that knows them. No
+    // letter beyond ASCII folds into ASCII, so an ASCII part needs a to z folded only, as
+    // SQLite's LIKE and ILIKE under the "C" collation do, faster.
     String Containing(const TFilterOperand& Field, const String& Part) {
-        String Pattern = TextParam("%" + LikeEscaped(Part) + "%");
-        // LIKE of SQLite folds exactly a to z; ILIKE under the "C" collation does the same.
+        const bool Ascii = IsAsciiText(Part);
+        if (FPostgres)
+            return Column(Field) + "::text COLLATE " +
+                   (Ascii ? "\"C\"" : engine::PostgresLetterCollation) + " ILIKE " +
+                   TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
-        if (FPostgres)
-            return Column(Field) + "::text COLLATE \"C\" ILIKE " + Pattern + PgEscape;
-        return Text(Plain) + " LIKE " + Pattern + " ESCAPE '\\'";
+        if (Ascii)
+            return Text(Plain) + " LIKE " + TextParam("%" + LikeEscaped(Part) + "%") +
+                   " ESCAPE '\\'";
+        return "instr(varn_fold(" + Text(Plain) + "), varn_fold(" + TextParam(Part) + ")) > 0";
     }
 
     String Like(const TFilterOperand& Field, const String& Pattern) {
         // LIKE of SQLite ignores case; GLOB, with the pattern rewritten, keeps it.
         if (FPostgres)
-            return Text(Field) + " LIKE " + TextParam(Pattern) + PgEscape;
-        return Text(Field) + " GLOB " + TextParam(GlobOfLike(Pattern));
+            return Text(Field, IsAsciiText(Pattern)) + " LIKE " + ValueParam(Field, Pattern) +
+                   PgEscape;
+        return Text(Field, IsAsciiText(Pattern)) + " GLOB " +
+               ValueParam(Field, GlobOfLike(Pattern));
     }
 
     // A bound of a range that letter case widens ("SM" to "sn" holds far more texts than
@@ -856,15 +878,39 @@ class TSqlWriter {
         return Result + "\"";
     }
 
-    // The field as text, upper-cased when the operand says so.
-    String Text(const TFilterOperand& O) const {
+    // The field as text, upper-cased when the operand says so: by a to z only where AToZ
+    // says that gives the same outcome, as when the text it meets (or matches) is ASCII,
+    // since no letter beyond ASCII upper-cases into ASCII. The engines do that faster.
+    String Text(const TFilterOperand& O, bool AToZ = false) const {
         String Result = Column(O);
         if (!IsPlainTextColumn(O))
             Result = FPostgres ? Result + "::text" : "CAST(" + Result + " AS TEXT)";
-        return O.Upper ? "upper(" + Result + ")" : Result;
+        if (!O.Upper)
+            return Result;
+        if (AToZ)
+            return FPostgres ? "upper(" + Result + " COLLATE \"C\")" : "upper(" + Result + ")";
+        return UpperText(Result);
+    }
+
+    // Text upper-cased by every letter: SQLite's upper() knows a to z only, and so does the
+    // server's under the "C" collation. The server's result compares by bytes.
+    String UpperText(const String& Expression) const {
+        if (FPostgres)
+            return "upper(" + Expression + " COLLATE " + engine::PostgresLetterCollation +
+                   ") COLLATE \"C\"";
+        return "varn_upper(" + Expression + ")";
     }
 
     String TextParam(const String& Text) { return Param(TValue::FromText(Text)); }
+
+    // A text compared with Field. Beside an upper-cased field, a text with letters beyond
+    // ASCII is upper-cased the same way, so that the engine's mapping meets itself (the
+    // server upper-cases a sharp s as SS, which the platform cannot).
+    String ValueParam(const TFilterOperand& Field, const String& Text) {
+        if (Field.Upper && !IsAsciiText(Text))
+            return UpperText(FPostgres ? TextParam(Text) + "::text" : TextParam(Text));
+        return TextParam(Text);
+    }
 
     // A parameter; Cast is the server's type of it, where the column's would not do.
     String Param(const TValue& Value, const char* Cast = nullptr) {

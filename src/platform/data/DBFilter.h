@@ -73,7 +73,8 @@ struct TFilterNode {
 // FALSE; keywords are read in any letter case. Inside a quoted value a backslash before an
 // apostrophe, a backslash or a star stands for that character, and before any other
 // character for itself; in a LIKE pattern a backslash before any character stands for that
-// character. Texts compare byte by byte; UPPER and ignoring case fold exactly a to z.
+// character. Texts compare byte by byte; UPPER and ignoring case upper-case the letters of
+// the code page (UpperCaseLetters), and CONTAINING folds them (FoldCase).
 class TFilter {
   public:
     TFilter() = default;

@@ -212,6 +212,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
     std::vector<engine::TColumnInfo> Info = Db.TableColumns(FTableName);
     FColumns.clear();
     FTextColumns.clear();
+    FTextOrders.clear();
     FNotNullColumns.clear();
     std::vector<TFieldType> Types;
     std::vector<std::pair<int, int>> Key;  // position in key, column
@@ -219,6 +220,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
         FColumns.push_back(Info[I].Name);
         Types.push_back(FieldTypeOfDeclaration(Info[I].DeclaredType, Info[I].AutoIncrement));
         FTextColumns.push_back(Types.back() == ftString || Types.back() == ftMemo);
+        FTextOrders.push_back(Info[I].TextOrder);
         FNotNullColumns.push_back(Info[I].NotNull);
         if (Info[I].PrimaryKeyPosition > 0)
             Key.push_back({Info[I].PrimaryKeyPosition, static_cast<int>(I)});
@@ -234,6 +236,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
             throw EDatabaseError(NamedMessage("Table '" + FTableName + "' has no primary key"));
         FColumns.push_back(Db.RowIdColumn());
         FTextColumns.push_back(false);
+        FTextOrders.push_back(engine::toBytes);
         FNotNullColumns.push_back(true);
         FIdentityColumns.push_back(static_cast<int>(FColumns.size()) - 1);
     }
@@ -299,6 +302,7 @@ TTableCursorSetup TTable::CursorSetup(std::shared_ptr<engine::Connection> Db,
             Setup.OrderColumns.push_back(Column);
     Setup.IdentityColumns = FIdentityColumns;
     Setup.TextColumns = FTextColumns;
+    Setup.TextOrders = FTextOrders;
     Setup.NotNullColumns = FNotNullColumns;
     // A detail table keeps the records whose leading order fields equal the master's.
     if (Master) {

@@ -111,6 +111,7 @@ class TTable : public TDBDataSet {
     std::unique_ptr<TMasterLink> FMasterLink;
     std::vector<String> FColumns;  // the table's columns, the hidden row id last
     std::vector<bool> FTextColumns;
+    std::vector<engine::TTextOrder> FTextOrders;
     std::vector<bool> FNotNullColumns;
     std::vector<int> FIdentityColumns;    // primary key (or row id) columns
     bool FHasPrimaryKey = false;          // else the identity is the engine's row id

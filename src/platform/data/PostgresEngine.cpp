@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/core/LetterCase.h"
 #include "platform/data/PostgresSessions.h"
 
 namespace platform::engine {
@@ -292,7 +293,8 @@ class PostgresConnection : public Connection {
 
     std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
         // The primary key's position comes from its index; serial and identity columns
-        // are the auto-increment ones.
+        // are the auto-increment ones. Text orders by its bytes under the collations "C",
+        // "POSIX" and "ucs_basic", and under the database's own when that is one of them.
         std::vector<TRow> Rows = CatalogueRows(
             FColumnsQuery,
             "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
@@ -300,10 +302,14 @@ class PostgresConnection : public Connection {
             "AS k(attnum, n) WHERE i.indrelid = a.attrelid AND i.indisprimary "
             "AND k.attnum = a.attnum), 0), "
             "a.attnotnull, a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, "
-            "d.adrelid) LIKE 'nextval(%', false) "
+            "d.adrelid) LIKE 'nextval(%', false), "
+            "a.attcollation = 0 OR co.collname IN ('C', 'POSIX', 'ucs_basic') OR "
+            "(co.collname = 'default' AND (SELECT datcollate FROM pg_catalog.pg_database "
+            "WHERE datname = current_database()) IN ('C', 'POSIX')) "
             "FROM pg_catalog.pg_attribute a "
             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
             "WHERE a.attrelid = to_regclass(quote_ident($1)) AND c.relkind IN ('r', 'p', 'v', "
             "'m', 'f') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
             Table);
@@ -318,6 +324,7 @@ class PostgresConnection : public Connection {
             Column.PrimaryKeyPosition = static_cast<int>(Row[2].Integer);
             Column.NotNull = Row[3].Integer != 0;
             Column.AutoIncrement = Row[4].Integer != 0;
+            Column.TextOrder = Row[5].Integer != 0 ? toBytes : toOther;
             Columns.push_back(Column);
         }
         return Columns;
@@ -370,14 +377,15 @@ class PostgresConnection : public Connection {
     bool NullsSortFirst() const override { return false; }
     String RowIdColumn() const override { return ""; }
 
-    // LIKE compares bytes, with backslash as its escape; under the "C" collation upper()
-    // folds exactly the letters a to z. The cast to text lets any column be compared.
-    String PrefixCondition(const String& Column, const String& Param,
+    // LIKE compares bytes, with backslash as its escape. Ignoring case, ILIKE works under
+    // ICU's root collation, which knows the letters of every script, or for an ASCII prefix
+    // under the "C" collation, which knows a to z only and is faster. The cast to text lets
+    // any column be compared.
+    String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                            bool CaseInsensitive) const override {
-        // Under the "C" collation ILIKE folds exactly the letters a to z, and faster than
-        // folding both sides.
         if (CaseInsensitive)
-            return Column + "::text COLLATE \"C\" ILIKE " + Param + "::text";
+            return Column + "::text COLLATE " + LetterCollationFor(Prefix) + " ILIKE " + Param +
+                   "::text";
         return Column + "::text LIKE " + Param + "::text";
     }
 
@@ -391,8 +399,11 @@ class PostgresConnection : public Connection {
         return Pattern + "%";
     }
 
-    String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
-        return FoldedText(Column) + " = " + FoldedText(Param);
+    String ByteCollation() const override { return "\"C\""; }
+
+    String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                       const String& Value) const override {
+        return FoldedText(Column, Value) + " = " + FoldedText(Param, Value);
     }
 
     bool IsBroken() const override { return FSessions->Lost(); }
@@ -400,8 +411,12 @@ class PostgresConnection : public Connection {
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 
-    static String FoldedText(const String& Expression) {
-        return "upper(" + Expression + "::text COLLATE \"C\")";
+    static const char* LetterCollationFor(const String& Value) {
+        return IsAsciiText(Value) ? "\"C\"" : PostgresLetterCollation;
+    }
+
+    static String FoldedText(const String& Expression, const String& Value) {
+        return "lower(" + Expression + "::text COLLATE " + LetterCollationFor(Value) + ")";
     }
 
     // The rows of a catalogue query about one table; the query is prepared on first use.

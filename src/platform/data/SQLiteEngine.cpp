@@ -6,11 +6,33 @@
 #include <map>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/LetterCase.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform::engine {
 
 namespace {
+
+// varn_fold(text) and varn_upper(text): the text's letters folded or upper-cased as the
+// platform does in UTF-8, the encoding SQLite stores; a null stays null.
+template <String (*Map)(const String&, TCodePage)>
+void MapTextFunction(sqlite3_context* Context, int, sqlite3_value** Args) {
+    const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
+    if (Text == nullptr) {
+        sqlite3_result_null(Context);
+        return;
+    }
+    String Mapped = Map(String(Text, static_cast<size_t>(sqlite3_value_bytes(Args[0]))), cpUTF8);
+    sqlite3_result_text(Context, Mapped.data(), static_cast<int>(Mapped.size()), SQLITE_TRANSIENT);
+}
+
+void RegisterLetterCaseFunctions(sqlite3* Db) {
+    const int Flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(Db, "varn_fold", 1, Flags, nullptr, MapTextFunction<FoldCase>,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "varn_upper", 1, Flags, nullptr,
+                               MapTextFunction<UpperCaseLetters>, nullptr, nullptr, nullptr);
+}
 
 class SQLiteStatement : public Statement {
   public:
@@ -124,6 +146,7 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Cannot open database '" + Path + "': " + Message);
         }
         sqlite3_busy_timeout(FDb, 5000);
+        RegisterLetterCaseFunctions(FDb);
     }
     ~SQLiteConnection() override { sqlite3_close_v2(FDb); }
 
@@ -177,6 +200,8 @@ class SQLiteConnection : public Connection {
         if (Columns.empty())
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
+        for (TColumnInfo& C : Columns)
+            C.TextOrder = TextOrderOf(Table, C.Name);
         // Only an INTEGER PRIMARY KEY declared AUTOINCREMENT counts as an auto-increment key.
         // An INTEGER PRIMARY KEY is the row id, which is never null.
         int KeyColumns = static_cast<int>(
@@ -248,32 +273,45 @@ class SQLiteConnection : public Connection {
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
 
-    String PrefixCondition(const String& Column, const String& Param,
+    // GLOB compares bytes and can use an index; LIKE folds exactly a to z. Ignoring the case
+    // of other letters, both sides are folded and compared by GLOB.
+    String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                            bool CaseInsensitive) const override {
-        // LIKE folds exactly the letters a to z; GLOB compares bytes and can use an index.
-        if (CaseInsensitive)
+        if (CaseInsensitive && IsAsciiText(Prefix))
             return Column + " LIKE " + Param + " ESCAPE '\\'";
+        if (CaseInsensitive)
+            return "varn_fold(" + Column + ") GLOB varn_fold(" + Param + ")";
         return Column + " GLOB " + Param;
     }
 
+    // A LIKE pattern for an ASCII prefix ignoring case, else a GLOB pattern, which folding
+    // leaves a pattern of the same meaning.
     String PrefixPattern(const String& Prefix, bool CaseInsensitive) const override {
         String Pattern;
-        for (char C : Prefix) {
-            if (CaseInsensitive) {
+        if (CaseInsensitive && IsAsciiText(Prefix)) {
+            for (char C : Prefix) {
                 if (C == '%' || C == '_' || C == '\\')
                     Pattern += '\\';
                 Pattern += C;
-            } else if (C == '*' || C == '?' || C == '[') {
-                Pattern += String("[") + C + "]";
-            } else {
-                Pattern += C;
             }
+            return Pattern + "%";
         }
-        return Pattern + (CaseInsensitive ? "%" : "*");
+        for (char C : Prefix) {
+            if (C == '*' || C == '?' || C == '[')
+                Pattern += String("[") + C + "]";
+            else
+                Pattern += C;
+        }
+        return Pattern + "*";
     }
 
-    String EqualsIgnoringCaseCondition(const String& Column, const String& Param) const override {
-        return Column + " = " + Param + " COLLATE NOCASE";
+    String ByteCollation() const override { return "BINARY"; }
+
+    String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
+                                       const String& Value) const override {
+        if (IsAsciiText(Value))
+            return Column + " = " + Param + " COLLATE NOCASE";
+        return "varn_fold(" + Column + ") = varn_fold(" + Param + ")";
     }
 
   private:
@@ -287,6 +325,19 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Empty SQL statement");
         return std::make_unique<SQLiteStatement>(FDb, Stmt, FCodePage,
                                                  sqlite3_stmt_readonly(Stmt) == 0);
+    }
+
+    // The order of a column's collation; a view's columns, which have none of their own,
+    // count as ordered by bytes.
+    TTextOrder TextOrderOf(const String& Table, const String& Column) {
+        const String FileTable = FCodePage == cpUTF8 ? Table : CodePageToUTF8(Table, FCodePage);
+        const String FileColumn = FCodePage == cpUTF8 ? Column : CodePageToUTF8(Column, FCodePage);
+        const char* Collation = nullptr;
+        if (sqlite3_table_column_metadata(FDb, nullptr, FileTable.c_str(), FileColumn.c_str(), nullptr,
+                                          &Collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            Collation == nullptr || sqlite3_stricmp(Collation, "BINARY") == 0)
+            return toBytes;
+        return sqlite3_stricmp(Collation, "NOCASE") == 0 ? toBytesFoldingAToZ : toOther;
     }
 
     int64_t SchemaVersion() {
