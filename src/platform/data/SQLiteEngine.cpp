@@ -10,7 +10,7 @@ namespace platform::engine {
 
 namespace {
 
-class SQLiteStatement : public Statement {
+class SQLiteStatement final : public Statement {
   public:
     SQLiteStatement(sqlite3* Db, sqlite3_stmt* Stmt) : FDb(Db), FStmt(Stmt) {}
     ~SQLiteStatement() override { sqlite3_finalize(FStmt); }
@@ -82,9 +82,24 @@ class SQLiteStatement : public Statement {
         }
     }
 
+    // A window's rows are read here, column by column without a call through the table of
+    // virtual functions for each.
+    TRow Row() const override {
+        const int Count = sqlite3_column_count(FStmt);
+        TRow Values;
+        Values.reserve(static_cast<size_t>(Count));
+        for (int C = 0; C < Count; ++C)
+            Values.push_back(SQLiteStatement::Column(C));
+        return Values;
+    }
+
     void Reset() override {
         sqlite3_reset(FStmt);
         sqlite3_clear_bindings(FStmt);
+    }
+
+    bool SortsRows() const override {
+        return sqlite3_stmt_status(FStmt, SQLITE_STMTSTATUS_SORT, 0) > 0;
     }
 
   private:
