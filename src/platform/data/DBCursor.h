@@ -66,7 +66,7 @@ struct TTableCursorSetup {
     // The first read takes FirstWindow rows; reading on in the same direction doubles the
     // window up to MaxWindow, so that long scans need few statements.
     int FirstWindow = 32;
-    int MaxWindow = 512;
+    int MaxWindow = 1024;
 };
 
 class TTableCursor : public TCursor {
