@@ -614,8 +614,7 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
     return FWindowSize;
 }
 
-TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key,
-                                           bool Inclusive) {
+TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
     if (Key == nullptr)
         FWindowSize = 0;  // a read from either end starts small
     const size_t WindowSize = static_cast<size_t>(NextWindowSize(Direction));

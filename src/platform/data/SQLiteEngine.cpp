@@ -151,25 +151,18 @@ class SQLiteConnection : public Connection {
     bool ForgetTable(const String& Table) override { return FKnownColumns.erase(Table) > 0; }
 
     std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
-        // The columns, and the table's SQL to tell whether its key is AUTOINCREMENT.
-        Statement& Info =
-            Cached(FColumnsStatement,
-                   "SELECT p.name, p.type, p.pk, p.\"notnull\", "
-                   "(SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1) "
-                   "FROM pragma_table_info(?1) AS p");
-        Info.Bind(1, TValue::FromText(Table));
+        // The plain pragma costs a new connection far less to prepare than a query over the
+        // pragma's table; it names the table in its text, so it is prepared for this read.
+        std::unique_ptr<Statement> Info = Prepare("PRAGMA table_info(" + QuoteSqlName(Table) + ")");
         std::vector<TColumnInfo> Columns;
-        bool Declared = false;
-        while (Info.Step()) {
+        while (Info->Step()) {
             TColumnInfo C;
-            C.Name = Info.Column(0).Text;
-            C.DeclaredType = Info.Column(1).Text;
-            C.PrimaryKeyPosition = static_cast<int>(Info.Column(2).Integer);
-            C.NotNull = Info.Column(3).Integer != 0;
-            Declared = UpperCase(Info.Column(4).Text).find("AUTOINCREMENT") != String::npos;
+            C.Name = Info->Column(1).Text;
+            C.DeclaredType = Info->Column(2).Text;
+            C.NotNull = Info->Column(3).Integer != 0;
+            C.PrimaryKeyPosition = static_cast<int>(Info->Column(5).Integer);
             Columns.push_back(C);
         }
-        Info.Reset();
         if (Columns.empty())
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
@@ -181,7 +174,7 @@ class SQLiteConnection : public Connection {
         for (TColumnInfo& C : Columns) {
             bool IsRowId = KeyColumns == 1 && C.PrimaryKeyPosition == 1 &&
                            UpperCase(C.DeclaredType) == "INTEGER";
-            C.AutoIncrement = Declared && IsRowId;
+            C.AutoIncrement = IsRowId && DeclaredAutoIncrement(Table, C.Name);
             C.NotNull = C.NotNull || IsRowId;
         }
         return Columns;
@@ -273,6 +266,15 @@ class SQLiteConnection : public Connection {
     }
 
   private:
+    // Whether a column is declared AUTOINCREMENT, as the schema the connection has read says.
+    bool DeclaredAutoIncrement(const String& Table, const String& Column) {
+        int AutoIncrement = 0;
+        if (sqlite3_table_column_metadata(FDb, nullptr, Table.c_str(), Column.c_str(), nullptr,
+                                          nullptr, nullptr, nullptr, &AutoIncrement) != SQLITE_OK)
+            throw EDatabaseError(sqlite3_errmsg(FDb));
+        return AutoIncrement != 0;
+    }
+
     int64_t SchemaVersion() {
         Statement& Version = Cached(FSchemaVersionStatement, "PRAGMA schema_version");
         int64_t Result = Version.Step() ? Version.Column(0).Integer : -1;
@@ -289,7 +291,6 @@ class SQLiteConnection : public Connection {
 
     String FPath;
     sqlite3* FDb = nullptr;
-    std::unique_ptr<Statement> FColumnsStatement;
     std::unique_ptr<Statement> FIndexesStatement;
     std::unique_ptr<Statement> FSchemaVersionStatement;
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
