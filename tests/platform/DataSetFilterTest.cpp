@@ -174,6 +174,12 @@ TEST_P(FilterTableTest, AFilterTheEngineSortsWalksAcrossWindowsAndLetsTheDatabas
     EXPECT_EQ(Id(), Expected.back());
     Visits->Prior();
     EXPECT_EQ(Id(), Expected[Expected.size() - 2]);
+    // In the index's own order, whose first field the filter holds to one value.
+    Visits->SetIndexFieldNames("Kind;Score");
+    Expected = Db->Column(
+        "SELECT \"Id\" FROM visits WHERE \"Kind\" = 'a' ORDER BY \"Kind\", \"Score\", \"Id\"");
+    EXPECT_EQ(WalkForward(Visits), Expected);
+    EXPECT_EQ(WalkBackward(Visits), Expected);
 }
 
 TEST_P(FilterTableTest, ChangingTheFilterKeepsThePassingRecordElseGoesToTheFirstAndTellsOnce) {

@@ -625,6 +625,16 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
     std::vector<TConditions> Terms;
     if (Key == nullptr) {
         Terms.push_back({});
+    } else if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
+        // A filter may hold the order's first column to a value, and an engine then seeks that
+        // value alone and walks its records from the first: the records beyond the key with
+        // the key's first value come first, then those beyond that value.
+        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+        Terms.push_back(
+            {{Lead + " = " + ParamMark, {(*Key)[0]}},
+             {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}});
+        Terms.push_back(
+            {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}});
     } else if (RowValueSeekIsExact(Direction, *Key)) {
         // One seek on the whole key, which the engine serves from the order's index.
         Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
