@@ -126,6 +126,62 @@ TEST_P(FilterTableTest, TheFilterSelectsWhatItsConditionSaysBothWays) {
     }
 }
 
+// A filter on an indexed column in the primary key's order: the engine reads the matches
+// from the index and sorts them (on SQLite the cursor then reads on from one run rather than
+// sorting again for each window). Walking it across windows, stepping back at each step as
+// a grid reading ahead does, and changing the database through the table's connection and
+// through another one midway, gives the engine's own order throughout.
+TEST_P(FilterTableTest, AFilterTheEngineSortsWalksAcrossWindowsAndLetsTheDatabaseChange) {
+    std::string Sql =
+        "CREATE TABLE visits (\"Id\" INTEGER PRIMARY KEY, \"Kind\" VARCHAR(10),"
+        " \"Score\" INTEGER);"
+        "INSERT INTO visits VALUES ";
+    for (int I = 1; I <= 300; ++I)
+        Sql += (I > 1 ? ",(" : "(") + std::to_string(I) + (I % 4 == 0 ? ",'b'," : ",'a',") +
+               std::to_string(I * 37 % 101) + ")";
+    Db->Execute(Sql + "; CREATE INDEX visits_kind ON visits (\"Kind\", \"Score\");");
+    TTable* Visits = MakeTable("visits");
+    Filter(Visits, "Kind = 'a'");
+    Visits->Open();
+    std::vector<std::string> Expected =
+        Db->Column("SELECT \"Id\" FROM visits WHERE \"Kind\" = 'a' ORDER BY \"Id\"");
+    ASSERT_EQ(Expected.size(), 225u);  // more than the first three windows
+    std::vector<std::string> Ids;
+    auto Id = [&] { return Visits->FieldByName("Id")->GetAsString(); };
+    for (Visits->First(); !Visits->GetEOF(); Visits->Next()) {
+        Ids.push_back(Id());
+        // A step back and forth at every record, window edges included.
+        if (Ids.size() > 1) {
+            Visits->Prior();
+            EXPECT_EQ(Id(), Ids[Ids.size() - 2]);
+            Visits->Next();
+        }
+        if (Ids.size() == 40) {
+            // Midway: a change through the table's own connection, then one by another
+            // program, which the table's reading must not hold up.
+            ConnectDatabase(Db->DatabaseName())
+                ->Execute("UPDATE visits SET \"Kind\" = 'c' WHERE \"Id\" = 300");
+            Db->Execute("UPDATE visits SET \"Kind\" = 'c' WHERE \"Id\" = 299");
+            Expected.pop_back();
+        }
+    }
+    EXPECT_EQ(Ids, Expected);
+    EXPECT_EQ(WalkBackward(Visits), Expected);
+    // Past the end and back.
+    Visits->Last();
+    Visits->Next();
+    EXPECT_TRUE(Visits->GetEOF());
+    EXPECT_EQ(Id(), Expected.back());
+    Visits->Prior();
+    EXPECT_EQ(Id(), Expected[Expected.size() - 2]);
+    // In the index's own order, whose first field the filter holds to one value.
+    Visits->SetIndexFieldNames("Kind;Score");
+    Expected = Db->Column(
+        "SELECT \"Id\" FROM visits WHERE \"Kind\" = 'a' ORDER BY \"Kind\", \"Score\", \"Id\"");
+    EXPECT_EQ(WalkForward(Visits), Expected);
+    EXPECT_EQ(WalkBackward(Visits), Expected);
+}
+
 TEST_P(FilterTableTest, ChangingTheFilterKeepsThePassingRecordElseGoesToTheFirstAndTellsOnce) {
     auto* Source = new TDataSource(&Owner);
     Source->SetDataSet(Table);

@@ -177,6 +177,10 @@ TTableCursor::TTableCursor(TTableCursorSetup Setup) : FSetup(std::move(Setup)) {
     }
 }
 
+TTableCursor::~TTableCursor() {
+    EndHeldRead();
+}
+
 bool TTableCursor::IsNotNullColumn(int Column) const {
     return static_cast<size_t>(Column) < FSetup.NotNullColumns.size() &&
            FSetup.NotNullColumns[static_cast<size_t>(Column)];
@@ -207,19 +211,33 @@ TRow TTableCursor::KeyOf(const TRow& Row) const {
 bool TTableCursor::ShowWindow(std::vector<TRow> Rows, size_t Position) {
     if (Rows.empty())
         return false;
+    EndHeldRead();
     FWindow = std::move(Rows);
     FPosition = Position;
+    FEndBehind = FEndAhead = false;
+    return true;
+}
+
+bool TTableCursor::ShowFetched(TFetched Fetched, TDirection Direction, bool FromEnd) {
+    if (Fetched.Rows.empty())
+        return false;
+    // Rows read on from the held read leave it standing beyond them.
+    if (!Fetched.FromHeldRead)
+        EndHeldRead();
+    const bool Forward = Direction == dForward;
+    FWindow = std::move(Fetched.Rows);
+    FPosition = Forward ? 0 : FWindow.size() - 1;
+    FEndBehind = Forward ? FromEnd : Fetched.ReachesEnd;
+    FEndAhead = Forward ? Fetched.ReachesEnd : FromEnd;
     return true;
 }
 
 bool TTableCursor::First() {
-    return ShowWindow(Fetch(dForward, nullptr, false), 0);
+    return ShowFetched(Fetch(dForward, nullptr, false), dForward, true);
 }
 
 bool TTableCursor::Last() {
-    std::vector<TRow> Rows = Fetch(dBackward, nullptr, false);
-    size_t Position = Rows.empty() ? 0 : Rows.size() - 1;
-    return ShowWindow(std::move(Rows), Position);
+    return ShowFetched(Fetch(dBackward, nullptr, false), dBackward, true);
 }
 
 bool TTableCursor::Next() {
@@ -227,8 +245,21 @@ bool TTableCursor::Next() {
         ++FPosition;
         return true;
     }
+    // The read that made the window saw the end: no statement needs to look again.
+    if (FEndAhead)
+        return false;
     TRow Key = KeyOf(Current());
-    return ShowWindow(Fetch(dForward, &Key, false), 0);
+    TFetched Fetched = Fetch(dForward, &Key, false);
+    if (Fetched.Rows.empty()) {
+        FEndAhead = true;
+        return false;
+    }
+    // The record left stays in the window, so that a step back (a grid reading ahead and
+    // returning) needs no read.
+    Fetched.Rows.insert(Fetched.Rows.begin(), std::move(FWindow[FPosition]));
+    ShowFetched(std::move(Fetched), dForward, false);
+    FPosition = 1;
+    return true;
 }
 
 bool TTableCursor::Prior() {
@@ -236,10 +267,18 @@ bool TTableCursor::Prior() {
         --FPosition;
         return true;
     }
+    if (FEndBehind)
+        return false;
     TRow Key = KeyOf(Current());
-    std::vector<TRow> Rows = Fetch(dBackward, &Key, false);
-    size_t Position = Rows.empty() ? 0 : Rows.size() - 1;
-    return ShowWindow(std::move(Rows), Position);
+    TFetched Fetched = Fetch(dBackward, &Key, false);
+    if (Fetched.Rows.empty()) {
+        FEndBehind = true;
+        return false;
+    }
+    Fetched.Rows.push_back(std::move(FWindow[FPosition]));
+    ShowFetched(std::move(Fetched), dBackward, false);
+    FPosition = FWindow.size() - 2;
+    return true;
 }
 
 String TTableCursor::Identity() const {
@@ -260,9 +299,9 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         auto IsTheRecord = [&](const TRow& Row) { return IdentityOf(Row) == Identity; };
         if (IsTheRecord(*Start)) {
             TRow Key = KeyOf(*Start);
-            std::vector<TRow> Rows = Fetch(dForward, &Key, true);
-            if (!Rows.empty() && IsTheRecord(Rows[0]))
-                return ShowWindow(std::move(Rows), 0);
+            TFetched Fetched = Fetch(dForward, &Key, true);
+            if (!Fetched.Rows.empty() && IsTheRecord(Fetched.Rows[0]))
+                return ShowFetched(std::move(Fetched), dForward, false);
         }
     }
     std::vector<TValue> Values = DecodeValues(Identity);
@@ -634,51 +673,142 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
     return FWindowSize;
 }
 
-std::vector<TRow> TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
+TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
     if (Key == nullptr)
         FWindowSize = 0;  // a read from either end starts small
-    const String Limit = " LIMIT " + std::to_string(NextWindowSize(Direction));
+    const size_t WindowSize = static_cast<size_t>(NextWindowSize(Direction));
+    if (Key != nullptr && !Inclusive && HeldReadStandsAt(Direction))
+        return ReadOn(WindowSize);
+    EndHeldRead();
     const TConditions Filter = FilterConditions();
     std::vector<TConditions> Terms;
     if (Key == nullptr) {
         Terms.push_back({});
+    } else if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
+        // A filter may hold the order's first column to a value, and an engine then seeks that
+        // value alone and walks its records from the first: the records beyond the key with
+        // the key's first value come first, then those beyond that value.
+        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+        Terms.push_back(
+            {{Lead + " = " + ParamMark, {(*Key)[0]}},
+             {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}});
+        Terms.push_back(
+            {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}});
     } else if (RowValueSeekIsExact(Direction, *Key)) {
         // One seek on the whole key, which the engine serves from the order's index.
         Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
     } else {
         Terms = SeekTerms(Direction, *Key, Inclusive);
     }
-    return FetchTermsInTurn(Direction, Filter, Terms, Limit, static_cast<size_t>(FWindowSize));
+    if (Terms.size() == 1) {
+        // A read that the engine sorted before sorts every record beyond the key again for
+        // each window: read on from one run of it instead.
+        std::vector<TValue> Params;
+        String Sql = TermSql(Direction, Filter, Terms[0], Params);
+        if (FSortedReads.count(Sql) > 0)
+            return StartHeldRead(Sql, Params, Direction, WindowSize);
+    }
+    return FetchTermsInTurn(Direction, Filter, Terms, WindowSize);
 }
 
-std::vector<TRow> TTableCursor::FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
-                                                 const std::vector<TConditions>& Terms,
-                                                 const String& Limit, size_t WindowSize) {
+String TTableCursor::TermSql(TDirection Direction, const TConditions& Filter,
+                             const TConditions& Term, std::vector<TValue>& Params) const {
+    TConditions Conditions = Filter;
+    Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+    for (const TCondition& C : Conditions)
+        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+    int ParamNo = 1;
+    return SelectSql(Conditions, Direction, ParamNo);
+}
+
+TTableCursor::TFetched TTableCursor::FetchTermsInTurn(TDirection Direction,
+                                                      const TConditions& Filter,
+                                                      const std::vector<TConditions>& Terms,
+                                                      size_t WindowSize) {
     // SeekTerms gives the terms in the order's own order, so each can be read in turn, a
     // plain seek that the order's index serves, until the window is full: the first terms
     // usually fill it. One union of the terms would cost the engine more to plan and sort.
-    std::vector<TRow> Rows;
+    const String Limit = " LIMIT " + std::to_string(WindowSize);
+    TFetched Fetched;
+    std::vector<TRow>& Rows = Fetched.Rows;
     for (const TConditions& Term : Terms) {
-        TConditions Conditions = Filter;
-        Conditions.insert(Conditions.end(), Term.begin(), Term.end());
         std::vector<TValue> Params;
-        for (const TCondition& C : Conditions)
-            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-        int ParamNo = 1;
-        for (TRow& Row : Run(SelectSql(Conditions, Direction, ParamNo) + Limit, Params)) {
+        String Sql = TermSql(Direction, Filter, Term, Params);
+        bool Sorted = false;
+        for (TRow& Row : Run(Sql + Limit, Params, &Sorted)) {
             if (Rows.size() == WindowSize)
                 break;
             Rows.push_back(std::move(Row));
         }
+        if (Sorted && Terms.size() == 1)
+            FSortedReads.insert(Sql);
         if (Rows.size() == WindowSize)
             break;
     }
+    // A read given fewer rows than it asked for has read every record in its direction.
+    Fetched.ReachesEnd = Rows.size() < WindowSize;
     if (Direction == dBackward)
         std::reverse(Rows.begin(), Rows.end());
-    return Rows;
+    return Fetched;
 }
 
-std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>& Params) {
+bool TTableCursor::HeldReadStandsAt(TDirection Direction) {
+    // The connection ends held reads before it changes the database.
+    if (FHeld.Open && !FSetup.Connection->HoldsRead(*FHeld.Statement))
+        FHeld.Open = false;
+    return FHeld.Open && FHeld.Direction == Direction;
+}
+
+TTableCursor::TFetched TTableCursor::StartHeldRead(const String& Sql,
+                                                   const std::vector<TValue>& Params,
+                                                   TDirection Direction, size_t WindowSize) {
+    if (!FHeld.Statement || FHeld.Sql != Sql) {
+        FHeld.Statement = FSetup.Connection->Prepare(Sql);
+        FHeld.Sql = Sql;
+    }
+    engine::Statement& Stmt = *FHeld.Statement;
+    Stmt.Reset();
+    for (size_t I = 0; I < Params.size(); ++I)
+        Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
+    FHeld.Direction = Direction;
+    FHeld.Open = true;
+    FSetup.Connection->HoldRead(Stmt);
+    return ReadOn(WindowSize);
+}
+
+TTableCursor::TFetched TTableCursor::ReadOn(size_t WindowSize) {
+    const TDirection Direction = FHeld.Direction;
+    engine::Statement& Stmt = *FHeld.Statement;
+    TFetched Fetched;
+    Fetched.FromHeldRead = true;
+    try {
+        while (Fetched.Rows.size() < WindowSize) {
+            if (!Stmt.Step()) {
+                // At the end the statement lets go of what it holds.
+                Fetched.ReachesEnd = true;
+                EndHeldRead();
+                break;
+            }
+            Fetched.Rows.push_back(Stmt.Row());
+        }
+    } catch (...) {
+        EndHeldRead();
+        throw;
+    }
+    if (Direction == dBackward)
+        std::reverse(Fetched.Rows.begin(), Fetched.Rows.end());
+    return Fetched;
+}
+
+void TTableCursor::EndHeldRead() {
+    if (!FHeld.Open)
+        return;
+    FHeld.Open = false;
+    FSetup.Connection->LetGoRead(*FHeld.Statement);
+}
+
+std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>& Params,
+                                    bool* Sorted) {
     // Cursors of one connection share its prepared statements: a new cursor (a new order, a
     // refresh) finds its statements ready.
     engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
@@ -690,6 +820,8 @@ std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>
             Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
         while (Stmt.Step())
             Rows.push_back(Stmt.Row());
+        if (Sorted != nullptr)
+            *Sorted = Stmt.SortsRows();
         Stmt.Reset();
     } catch (...) {
         // A failed run may leave the shared statement half-read: the next caller prepares

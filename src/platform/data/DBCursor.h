@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/data/DB.h"
@@ -66,12 +67,15 @@ struct TTableCursorSetup {
     // The first read takes FirstWindow rows; reading on in the same direction doubles the
     // window up to MaxWindow, so that long scans need few statements.
     int FirstWindow = 32;
-    int MaxWindow = 512;
+    int MaxWindow = 1024;
 };
 
 class TTableCursor : public TCursor {
   public:
     explicit TTableCursor(TTableCursorSetup Setup);
+    ~TTableCursor() override;
+    TTableCursor(const TTableCursor&) = delete;
+    TTableCursor& operator=(const TTableCursor&) = delete;
     bool First() override;
     bool Last() override;
     bool Next() override;
@@ -94,18 +98,43 @@ class TTableCursor : public TCursor {
         bool OnBytes = false;  // compares text by its bytes, whatever the column's collation
     };
     using TConditions = std::vector<TCondition>;
+    // The rows of a read in the order's own order, and whether no record lies beyond them in
+    // the read's direction.
+    struct TFetched {
+        std::vector<TRow> Rows;
+        bool ReachesEnd = false;
+        bool FromHeldRead = false;
+    };
+    // A statement kept open between reads that reads on beyond the window in one direction.
+    // Where the engine sorts the rows of a read itself, each read of a window costs a sort of
+    // every record beyond it; reading on from one run costs the sort once.
+    struct THeldRead {
+        std::unique_ptr<engine::Statement> Statement;
+        String Sql;
+        TDirection Direction = dForward;
+        bool Open = false;
+    };
 
     // Reads up to a window of rows in the given direction: from the start or end when
     // Key is null, else those after (before) Key, or from Key on when Inclusive.
-    std::vector<TRow> Fetch(TDirection Direction, const TRow* Key, bool Inclusive);
+    TFetched Fetch(TDirection Direction, const TRow* Key, bool Inclusive);
+    // Whether the held read stands right beyond the window in Direction.
+    bool HeldReadStandsAt(TDirection Direction);
+    TFetched StartHeldRead(const String& Sql, const std::vector<TValue>& Params,
+                           TDirection Direction, size_t WindowSize);
+    TFetched ReadOn(size_t WindowSize);
+    void EndHeldRead();
     // Whether one row-value comparison "(o1, ..., on) > (k1, ..., kn)" selects exactly the
     // rows beyond Key: SQL's NULL logic excludes every row that is null where it differs.
     bool RowValueSeekIsExact(TDirection Direction, const TRow& Key) const;
     int NextWindowSize(TDirection Direction);
     // Reads the window term by term (SeekTerms).
-    std::vector<TRow> FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
-                                       const std::vector<TConditions>& Terms, const String& Limit,
-                                       size_t WindowSize);
+    TFetched FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
+                              const std::vector<TConditions>& Terms, size_t WindowSize);
+    // The statement that reads the rows of Filter and Term in the order's Direction (no
+    // LIMIT); its parameters are appended to Params.
+    String TermSql(TDirection Direction, const TConditions& Filter, const TConditions& Term,
+                   std::vector<TValue>& Params) const;
     // Locate's searches: the first matching record in the order, in one statement or, for a
     // search on the column the order leads with, through that column's smallest match.
     bool SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const;
@@ -136,10 +165,16 @@ class TTableCursor : public TCursor {
     String WhereClause(const TConditions& Conditions, int& ParamNo) const;
     String OrderBy(TDirection Direction) const;
     TConditions FilterConditions() const;
-    std::vector<TRow> Run(const String& Sql, const std::vector<TValue>& Params);
+    // Runs a bounded statement; Sorted, when given, tells whether the engine sorted its rows.
+    std::vector<TRow> Run(const String& Sql, const std::vector<TValue>& Params,
+                          bool* Sorted = nullptr);
     TRow KeyOf(const TRow& Row) const;
     String IdentityOf(const TRow& Row) const;
+    // Shows rows read alone (a record found) as the window, at Position, unless there are
+    // none.
     bool ShowWindow(std::vector<TRow> Rows, size_t Position);
+    // Shows a read's rows: a read from an end (Key null) reaches that end behind it.
+    bool ShowFetched(TFetched Fetched, TDirection Direction, bool FromEnd);
 
     TTableCursorSetup FSetup;
     std::vector<String> FQuoted;  // quoted column names
@@ -148,6 +183,12 @@ class TTableCursor : public TCursor {
     size_t FPosition = 0;
     TDirection FLastDirection = dForward;
     int FWindowSize = 0;
+    // No record lies before the window's first row (behind) or after its last (ahead), as
+    // the reads that made the window found.
+    bool FEndBehind = false;
+    bool FEndAhead = false;
+    THeldRead FHeld;
+    std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
 };
 
 // Reads the rows of a statement in order, keeping a window of recent rows; moving back

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -82,7 +83,18 @@ engine::Statement& engine::Connection::CachedStatement(const String& Sql) {
     return *It->second;
 }
 
+void engine::Connection::LetGoRead(Statement& Read) {
+    if (FHeldReads.erase(&Read) > 0)
+        Read.Reset();
+}
+
+void engine::Connection::EndHeldReads() {
+    for (Statement* Read : std::exchange(FHeldReads, {}))
+        Read->Reset();
+}
+
 void engine::Connection::Execute(const String& Sql) {
+    EndHeldReads();
     std::unique_ptr<Statement> Stmt = Prepare(Sql);
     while (Stmt->Step()) {
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/core/CodePage.h"
@@ -93,12 +94,16 @@ class Statement {
     virtual String ColumnDeclaredType(int Index) const = 0;
     virtual TValue Column(int Index) const = 0;
     // The values of every column of the current row.
-    TRow Row() const;
+    virtual TRow Row() const;
     // Ends the current run and clears the bindings, so the statement can run again.
     virtual void Reset() = 0;
     // Says that every run gives few rows (a LIMIT bounds them), so that the engine may take
     // a run's rows at once rather than one by one.
     virtual void SetFewRows() {}
+    // Whether the runs so far sorted their rows in the engine rather than reading them in
+    // order from an index; such a run costs a sort of every row it selects, however few it
+    // gives. False when the engine does not tell.
+    virtual bool SortsRows() const { return false; }
 };
 
 // A connection to one database. Errors are thrown as EDatabaseError with the engine's
@@ -112,8 +117,16 @@ class Connection {
     Statement& CachedStatement(const String& Sql);
     // Drops a cached statement, e.g. after a run of it failed.
     void ForgetStatement(const String& Sql) { FStatementCache.erase(Sql); }
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows. Held reads end first.
     void Execute(const String& Sql);
+    // A statement that a cursor keeps open between reads of its rows holds what the engine
+    // holds for a read in progress (SQLite: its read lock). The connection ends (resets)
+    // such reads before it executes a statement, so that no change of the database here
+    // waits for them; their cursors see that with HoldsRead.
+    void HoldRead(Statement& Read) { FHeldReads.insert(&Read); }
+    bool HoldsRead(const Statement& Read) const { return FHeldReads.count(&Read) > 0; }
+    // Ends a held read (resets it) and forgets it. REQUIRES: Read is not destroyed before.
+    void LetGoRead(Statement& Read);
     // Forgets what the connection remembers of a table's structure; true when it
     // remembered something.
     virtual bool ForgetTable(const String& Table) {
@@ -154,7 +167,10 @@ class Connection {
     virtual bool IsBroken() const { return false; }
 
   private:
+    void EndHeldReads();
+
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
+    std::set<Statement*, std::less<>> FHeldReads;
 };
 
 // The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every

@@ -34,7 +34,7 @@ void RegisterLetterCaseFunctions(sqlite3* Db) {
                                MapTextFunction<UpperCaseLetters>, nullptr, nullptr, nullptr);
 }
 
-class SQLiteStatement : public Statement {
+class SQLiteStatement final : public Statement {
   public:
     // Changes tells that the statement may change the database: then text that is not
     // valid UTF-8 is refused rather than stored.
@@ -108,9 +108,24 @@ class SQLiteStatement : public Statement {
         }
     }
 
+    // A window's rows are read here, column by column without a call through the table of
+    // virtual functions for each.
+    TRow Row() const override {
+        const int Count = sqlite3_column_count(FStmt);
+        TRow Values;
+        Values.reserve(static_cast<size_t>(Count));
+        for (int C = 0; C < Count; ++C)
+            Values.push_back(SQLiteStatement::Column(C));
+        return Values;
+    }
+
     void Reset() override {
         sqlite3_reset(FStmt);
         sqlite3_clear_bindings(FStmt);
+    }
+
+    bool SortsRows() const override {
+        return sqlite3_stmt_status(FStmt, SQLITE_STMTSTATUS_SORT, 0) > 0;
     }
 
   private:
@@ -178,25 +193,18 @@ class SQLiteConnection : public Connection {
     bool ForgetTable(const String& Table) override { return FKnownColumns.erase(Table) > 0; }
 
     std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
-        // The columns, and the table's SQL to tell whether its key is AUTOINCREMENT.
-        Statement& Info =
-            Cached(FColumnsStatement,
-                   "SELECT p.name, p.type, p.pk, p.\"notnull\", "
-                   "(SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1) "
-                   "FROM pragma_table_info(?1) AS p");
-        Info.Bind(1, TValue::FromText(Table));
+        // The plain pragma costs a new connection far less to prepare than a query over the
+        // pragma's table; it names the table in its text, so it is prepared for this read.
+        std::unique_ptr<Statement> Info = Prepare("PRAGMA table_info(" + QuoteSqlName(Table) + ")");
         std::vector<TColumnInfo> Columns;
-        bool Declared = false;
-        while (Info.Step()) {
+        while (Info->Step()) {
             TColumnInfo C;
-            C.Name = ShownText(Info.Column(0));
-            C.DeclaredType = ShownText(Info.Column(1));
-            C.PrimaryKeyPosition = static_cast<int>(Info.Column(2).Integer);
-            C.NotNull = Info.Column(3).Integer != 0;
-            Declared = UpperCase(Info.Column(4).Text).find("AUTOINCREMENT") != String::npos;
+            C.Name = ShownText(Info->Column(1));
+            C.DeclaredType = ShownText(Info->Column(2));
+            C.NotNull = Info->Column(3).Integer != 0;
+            C.PrimaryKeyPosition = static_cast<int>(Info->Column(5).Integer);
             Columns.push_back(C);
         }
-        Info.Reset();
         if (Columns.empty())
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" + FPath +
                                  "'");
@@ -210,7 +218,7 @@ class SQLiteConnection : public Connection {
         for (TColumnInfo& C : Columns) {
             bool IsRowId = KeyColumns == 1 && C.PrimaryKeyPosition == 1 &&
                            UpperCase(C.DeclaredType) == "INTEGER";
-            C.AutoIncrement = Declared && IsRowId;
+            C.AutoIncrement = IsRowId && DeclaredAutoIncrement(Table, C.Name);
             C.NotNull = C.NotNull || IsRowId;
         }
         return Columns;
@@ -330,14 +338,29 @@ class SQLiteConnection : public Connection {
     // The order of a column's collation; a view's columns, which have none of their own,
     // count as ordered by bytes.
     TTextOrder TextOrderOf(const String& Table, const String& Column) {
-        const String FileTable = FCodePage == cpUTF8 ? Table : CodePageToUTF8(Table, FCodePage);
-        const String FileColumn = FCodePage == cpUTF8 ? Column : CodePageToUTF8(Column, FCodePage);
         const char* Collation = nullptr;
-        if (sqlite3_table_column_metadata(FDb, nullptr, FileTable.c_str(), FileColumn.c_str(), nullptr,
-                                          &Collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        if (ColumnMetadata(Table, Column, &Collation, nullptr) != SQLITE_OK ||
             Collation == nullptr || sqlite3_stricmp(Collation, "BINARY") == 0)
             return toBytes;
         return sqlite3_stricmp(Collation, "NOCASE") == 0 ? toBytesFoldingAToZ : toOther;
+    }
+
+    // SQLite's metadata of a column (its collation, whether it is AUTOINCREMENT), looked up
+    // by the names as the file holds them.
+    int ColumnMetadata(const String& Table, const String& Column, const char** Collation,
+                       int* AutoIncrement) {
+        const String FileTable = FCodePage == cpUTF8 ? Table : CodePageToUTF8(Table, FCodePage);
+        const String FileColumn = FCodePage == cpUTF8 ? Column : CodePageToUTF8(Column, FCodePage);
+        return sqlite3_table_column_metadata(FDb, nullptr, FileTable.c_str(), FileColumn.c_str(),
+                                             nullptr, Collation, nullptr, nullptr, AutoIncrement);
+    }
+
+    // Whether a column is declared AUTOINCREMENT, as the schema the connection has read says.
+    bool DeclaredAutoIncrement(const String& Table, const String& Column) {
+        int AutoIncrement = 0;
+        if (ColumnMetadata(Table, Column, nullptr, &AutoIncrement) != SQLITE_OK)
+            throw EDatabaseError(InCodePage(sqlite3_errmsg(FDb), FCodePage));
+        return AutoIncrement != 0;
     }
 
     int64_t SchemaVersion() {
@@ -357,7 +380,6 @@ class SQLiteConnection : public Connection {
     String FPath;
     TCodePage FCodePage;  // of the platform's text, taken when the connection opened
     sqlite3* FDb = nullptr;
-    std::unique_ptr<Statement> FColumnsStatement;
     std::unique_ptr<Statement> FIndexesStatement;
     std::unique_ptr<Statement> FSchemaVersionStatement;
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
