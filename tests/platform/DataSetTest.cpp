@@ -217,6 +217,63 @@ TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile
                      "ORDER BY Name, Id LIMIT 1")[0]);
 }
 
+// City alone is ordered City, Id, which no index gives: the engine sorts. Once a read is
+// known to sort (its statement ran before, on any table of the connection), the window is read
+// by sorting the records' identities first; the records, their order and the neighbours
+// of a re-sorted table's current record stay the engine's own, both ways, and for a
+// primary key of two fields as well.
+TEST_P(TableTest, AnOrderTheEngineSortsReadsTheSameRecordsWhenItsReadsAreKnown) {
+    std::vector<std::string> ByCity =
+        Db->Column("SELECT \"Id\" FROM people ORDER BY \"City\", \"Id\"");
+    Table->Open();
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        Table->SetIndexFieldNames("City");
+        EXPECT_EQ(WalkForward(), ByCity);
+        EXPECT_EQ(WalkBackward(), ByCity);
+        // From a record with a null City, one in the middle and the last, as a title click
+        // re-sorts from the current record.
+        for (const char* Id : {"7", "123", ByCity.back().c_str()}) {
+            SCOPED_TRACE(Id);
+            Table->SetIndexFieldNames("");
+            ASSERT_TRUE(Table->Locate("Id", Id, {}));
+            Table->SetIndexFieldNames("City");
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+            auto At = std::find(ByCity.begin(), ByCity.end(), Id);
+            std::vector<std::string> Ahead;
+            for (int I = 0; I < 40 && !Table->GetEOF(); ++I, Table->Next())
+                Ahead.push_back(Table->FieldByName("Id")->GetAsString());
+            EXPECT_EQ(Ahead, std::vector<std::string>(
+                                 At, At + std::min<std::ptrdiff_t>(40, ByCity.end() - At)));
+        }
+    }
+
+    Execute(
+        "CREATE TABLE lines (OrderNo INTEGER NOT NULL, Id INTEGER NOT NULL, City VARCHAR(30),"
+        " Name VARCHAR(30), PRIMARY KEY (OrderNo, Id));"
+        "CREATE INDEX lines_city_name ON lines (City, Name);"
+        "INSERT INTO lines SELECT Id % 3, Id, City, Name FROM people");
+    std::vector<std::string> LinesByCity =
+        Ground("SELECT Id FROM lines ORDER BY City, OrderNo, Id");
+    TTable Lines(&Owner);
+    Lines.SetDatabaseName(Db->DatabaseName());
+    Lines.SetTableName("lines");
+    Lines.SetIndexFieldNames("City");
+    Lines.Open();
+    auto LineIds = [&](bool Forward) {
+        std::vector<std::string> Ids;
+        for (Forward ? Lines.First() : Lines.Last(); !(Forward ? Lines.GetEOF() : Lines.GetBOF());
+             Forward ? Lines.Next() : Lines.Prior())
+            Ids.insert(Forward ? Ids.end() : Ids.begin(), Lines.FieldByName("Id")->GetAsString());
+        return Ids;
+    };
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        EXPECT_EQ(LineIds(true), LinesByCity);
+        EXPECT_EQ(LineIds(false), LinesByCity);
+    }
+}
+
 TEST_P(TableTest, AReopenedTableSeesColumnsAddedMeanwhileByAnotherConnection) {
     // A server connection remembers a table's columns until an open with them fails.
     if (!Local())

@@ -735,7 +735,14 @@ TTableCursor::TFetched TTableCursor::FetchTermsInTurn(TDirection Direction,
         std::vector<TValue> Params;
         String Sql = TermSql(Direction, Filter, Term, Params);
         bool Sorted = false;
-        for (TRow& Row : Run(Sql + Limit, Params, &Sorted)) {
+        std::vector<TRow> Read;
+        if (EngineSortedBefore(Sql + Limit)) {
+            Read = Run(KeysFirstSql(Direction, Filter, Term, Limit), Params);
+            Sorted = true;
+        } else {
+            Read = Run(Sql + Limit, Params, &Sorted);
+        }
+        for (TRow& Row : Read) {
             if (Rows.size() == WindowSize)
                 break;
             Rows.push_back(std::move(Row));
@@ -750,6 +757,31 @@ TTableCursor::TFetched TTableCursor::FetchTermsInTurn(TDirection Direction,
     if (Direction == dBackward)
         std::reverse(Rows.begin(), Rows.end());
     return Fetched;
+}
+
+bool TTableCursor::EngineSortedBefore(const String& Sql) const {
+    // The connection keeps its statements between cursors, and a statement counts the
+    // sorts of all its runs: a re-sort to an order seen before knows it at once.
+    return !FSetup.IdentityColumns.empty() && FSetup.Connection->CachedStatement(Sql).SortsRows();
+}
+
+String TTableCursor::KeysFirstSql(TDirection Direction, const TConditions& Filter,
+                                  const TConditions& Term, const String& Limit) const {
+    // The engine sorts the identities alone, which an index usually holds with the order's
+    // columns, and reads the table only for the window's own records; sorting whole records
+    // would read every record selected from the table, and push the pages that other reads
+    // need out of the connection's cache.
+    String Keys;
+    for (size_t I = 0; I < FSetup.IdentityColumns.size(); ++I)
+        Keys += (I == 0 ? "" : ", ") + FQuoted[static_cast<size_t>(FSetup.IdentityColumns[I])];
+    const String Identity = FSetup.IdentityColumns.size() > 1 ? "(" + Keys + ")" : Keys;
+    TConditions Conditions = Filter;
+    Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+    int ParamNo = 1;
+    const String Table = QuoteSqlName(FSetup.Table);
+    return "SELECT " + FSelectList + " FROM " + Table + " WHERE " + Identity + " IN (SELECT " +
+           Keys + " FROM " + Table + WhereClause(Conditions, ParamNo) + OrderBy(Direction) +
+           Limit + ")" + OrderBy(Direction);
 }
 
 bool TTableCursor::HeldReadStandsAt(TDirection Direction) {

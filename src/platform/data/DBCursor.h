@@ -131,6 +131,14 @@ class TTableCursor : public TCursor {
     // Reads the window term by term (SeekTerms).
     TFetched FetchTermsInTurn(TDirection Direction, const TConditions& Filter,
                               const std::vector<TConditions>& Terms, size_t WindowSize);
+    // Whether the engine sorted the rows of a bounded read itself in a run of it so far (on
+    // any cursor of the connection).
+    bool EngineSortedBefore(const String& Sql) const;
+    // The statement that reads the same rows as TermSql's with Limit, whose engine sorts
+    // only the records' identities and then reads the records of those it keeps; it takes
+    // the same parameters.
+    String KeysFirstSql(TDirection Direction, const TConditions& Filter, const TConditions& Term,
+                        const String& Limit) const;
     // The statement that reads the rows of Filter and Term in the order's Direction (no
     // LIMIT); its parameters are appended to Params.
     String TermSql(TDirection Direction, const TConditions& Filter, const TConditions& Term,
