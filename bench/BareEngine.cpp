@@ -96,6 +96,14 @@ void ReleaseBareEngines() {
     Slot(ekPostgreSQL).reset();
 }
 
+void ForEachEngine(
+    bool WithPostgres,
+    const std::function<void(const std::string& Engine, TEngineKind Kind)>& Register) {
+    Register("SQLite", ekSQLite);
+    if (WithPostgres)
+        Register("PostgreSQL", ekPostgreSQL);
+}
+
 int RunBenchmarkProgram(int argc, char** argv, const std::function<void(bool WithPostgres)>& Register,
                         const std::string& Title, const std::function<void()>& ReleaseHeld) {
     benchmark::Initialize(&argc, argv);

@@ -90,6 +90,12 @@ void ReleaseBareEngines();
 std::unique_ptr<TBareEngine> MakeBareSQLite();
 std::unique_ptr<TBareEngine> MakeBarePostgres();
 
+// Calls Register with each engine's heading ("SQLite", "PostgreSQL") and kind: SQLite, then
+// PostgreSQL when WithPostgres.
+void ForEachEngine(
+    bool WithPostgres,
+    const std::function<void(const std::string& Engine, TEngineKind Kind)>& Register);
+
 // The main of a benchmark program: Register registers its benchmarks (on PostgreSQL too
 // when WithPostgres: a server is named), then they run, the summary is printed under Title,
 // ReleaseHeld lets go of what the program itself holds, and the bare engines and the large

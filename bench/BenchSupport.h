@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnbench {
@@ -103,6 +104,16 @@ void Guarded(benchmark::State& State, TBody&& Body) {
     } catch (const std::exception& E) {
         State.SkipWithError(E.what());
     }
+}
+
+// Registers a benchmark that a TPair times (manual time), reported in microseconds; Args
+// are the function and what it is called with after the state. Gives the benchmark for
+// further settings.
+template <class... TArgs>
+auto RegisterTimed(const std::string& Name, TArgs&&... Args) {
+    return benchmark::RegisterBenchmark(Name.c_str(), std::forward<TArgs>(Args)...)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
 }
 
 // ---- The large table ----

@@ -254,18 +254,14 @@ void BM_ScanAll(benchmark::State& State, TEngineKind Kind) {
 // The benchmarks of one engine, named after it ("PostgreSQL/BM_Next1000/1"); the
 // memory benchmarks of all engines are registered first, while the heap is small.
 void RegisterMemoryBenchmark(const std::string& Engine, TEngineKind Kind) {
-    benchmark::RegisterBenchmark((Engine + "/BM_MemoryScrolledToEnd").c_str(),
-                                 BM_MemoryScrolledToEnd, Kind)
+    RegisterTimed(Engine + "/BM_MemoryScrolledToEnd", BM_MemoryScrolledToEnd, Kind)
         ->Iterations(1)
-        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }
 
 void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     auto Register = [&](const char* Name, void (*Function)(benchmark::State&, TEngineKind)) {
-        return benchmark::RegisterBenchmark((Engine + "/" + Name).c_str(), Function, Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
+        return RegisterTimed(Engine + "/" + Name, Function, Kind);
     };
     Register("BM_OpenRead30", BM_OpenRead30)->Arg(1)->Arg(0);
     Register("BM_ReorderRead30", BM_ReorderRead30);
@@ -286,12 +282,8 @@ int main(int argc, char** argv) {
     return RunBenchmarkProgram(
         argc, argv,
         [](bool WithPostgres) {
-            RegisterMemoryBenchmark("SQLite", ekSQLite);
-            if (WithPostgres)
-                RegisterMemoryBenchmark("PostgreSQL", ekPostgreSQL);
-            RegisterBenchmarks("SQLite", ekSQLite);
-            if (WithPostgres)
-                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
+            ForEachEngine(WithPostgres, RegisterMemoryBenchmark);
+            ForEachEngine(WithPostgres, RegisterBenchmarks);
         },
         "TTable beside the bare engine, same run", [] { HeldConnection.reset(); });
 }

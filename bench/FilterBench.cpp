@@ -341,9 +341,7 @@ void BM_FilterMemory(benchmark::State& State, TEngineKind Kind) {
 
 void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     auto Register = [&](const char* Name, void (*Function)(benchmark::State&, TEngineKind)) {
-        return benchmark::RegisterBenchmark((Engine + "/" + Name).c_str(), Function, Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
+        return RegisterTimed(Engine + "/" + Name, Function, Kind);
     };
     Register("BM_FilterOpenRead30", BM_FilterOpenRead30)->DenseRange(0, 2);
     Register("BM_FilterLast", BM_FilterLast);
@@ -360,17 +358,12 @@ int main(int argc, char** argv) {
         argc, argv,
         [](bool WithPostgres) {
             // The memory benchmarks first, while the heap is small.
-            for (auto [Name, Kind] :
-                 {std::pair{"SQLite", ekSQLite}, std::pair{"PostgreSQL", ekPostgreSQL}})
-                if (Kind == ekSQLite || WithPostgres)
-                    benchmark::RegisterBenchmark((std::string(Name) + "/BM_FilterMemory").c_str(),
-                                                 BM_FilterMemory, Kind)
-                        ->Iterations(1)
-                        ->UseManualTime()
-                        ->Unit(benchmark::kMillisecond);
-            RegisterBenchmarks("SQLite", ekSQLite);
-            if (WithPostgres)
-                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
+            ForEachEngine(WithPostgres, [](const std::string& Engine, TEngineKind Kind) {
+                RegisterTimed(Engine + "/BM_FilterMemory", BM_FilterMemory, Kind)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            });
+            ForEachEngine(WithPostgres, RegisterBenchmarks);
         },
         "Filtered TTable beside the bare engine's hand-written WHERE, same run", [] {
             HeldBare.reset();

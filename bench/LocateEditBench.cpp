@@ -128,11 +128,8 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     // from their fifth letter on, and from their first. A fixed count of texts typed, so
     // that the median stands on several even where one text takes a second.
     for (const char* Text : {"Benson", "Morley", "Wilton", "Bensqx", "Xanter"})
-        benchmark::RegisterBenchmark((Engine + "/BM_TypeText/" + Text).c_str(), BM_TypeText, Kind,
-                                     std::string(Text))
-            ->Iterations(Kind == ekSQLite ? 100 : 10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
+        RegisterTimed(Engine + "/BM_TypeText/" + Text, BM_TypeText, Kind, std::string(Text))
+            ->Iterations(Kind == ekSQLite ? 100 : 10);
 }
 
 }  // namespace
@@ -142,11 +139,6 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 int main(int argc, char** argv) {
     using namespace varnbench;
     return RunBenchmarkProgram(
-        argc, argv,
-        [](bool WithPostgres) {
-            RegisterBenchmarks("SQLite", ekSQLite);
-            if (WithPostgres)
-                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
-        },
+        argc, argv, [](bool WithPostgres) { ForEachEngine(WithPostgres, RegisterBenchmarks); },
         "TDBLocateEdit typing beside the bare engine's search, same run");
 }

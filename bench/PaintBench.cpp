@@ -316,20 +316,12 @@ void BM_LocateKeystrokes(benchmark::State& State, const std::string& Name) {
 }
 
 void RegisterBenchmarks() {
-    benchmark::RegisterBenchmark("SQLite/BM_PageDown", BM_PageDown)
-        ->Iterations(300)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("SQLite/BM_TitleClick", BM_TitleClick)
-        ->Iterations(40)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+    RegisterTimed("SQLite/BM_PageDown", BM_PageDown)->Iterations(300);
+    RegisterTimed("SQLite/BM_TitleClick", BM_TitleClick)->Iterations(40);
     for (const char* Name : {"Benson", "Morley", "Wilton"})
-        benchmark::RegisterBenchmark((std::string("SQLite/BM_LocateKeystrokes/") + Name).c_str(),
-                                     BM_LocateKeystrokes, std::string(Name))
-            ->Iterations(30)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
+        RegisterTimed(std::string("SQLite/BM_LocateKeystrokes/") + Name, BM_LocateKeystrokes,
+                      std::string(Name))
+            ->Iterations(30);
 }
 
 }  // namespace
@@ -340,16 +332,11 @@ int main(int argc, char** argv) {
     using namespace varnbench;
     // Pictures without a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    platform::Application()->Initialize();
-    RegisterBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary("Data grid frames painted at 1280x800 beside the bare engine reading the rows");
-    benchmark::Shutdown();
-    ReleaseBareEngines();
-    if (TLargeDbFile::Made())
-        TLargeDbFile::Get().Release();
-    return 0;
+    return RunBenchmarkProgram(
+        argc, argv,
+        [](bool) {
+            platform::Application()->Initialize();
+            RegisterBenchmarks();
+        },
+        "Data grid frames painted at 1280x800 beside the bare engine reading the rows");
 }

@@ -158,16 +158,11 @@ void BM_CtrlEnd(benchmark::State& State, TEngineKind Kind) {
 }
 
 void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
-    benchmark::RegisterBenchmark((Engine + "/BM_TitleClick").c_str(), BM_TitleClick, Kind)
+    RegisterTimed(Engine + "/BM_TitleClick", BM_TitleClick, Kind)
         ->Arg(0)
         ->Arg(1)
-        ->Iterations(Kind == ekSQLite ? 60 : 20)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((Engine + "/BM_CtrlEnd").c_str(), BM_CtrlEnd, Kind)
-        ->Iterations(Kind == ekSQLite ? 60 : 20)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+        ->Iterations(Kind == ekSQLite ? 60 : 20);
+    RegisterTimed(Engine + "/BM_CtrlEnd", BM_CtrlEnd, Kind)->Iterations(Kind == ekSQLite ? 60 : 20);
 }
 
 }  // namespace
@@ -177,11 +172,6 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 int main(int argc, char** argv) {
     using namespace varnbench;
     return RunBenchmarkProgram(
-        argc, argv,
-        [](bool WithPostgres) {
-            RegisterBenchmarks("SQLite", ekSQLite);
-            if (WithPostgres)
-                RegisterBenchmarks("PostgreSQL", ekPostgreSQL);
-        },
+        argc, argv, [](bool WithPostgres) { ForEachEngine(WithPostgres, RegisterBenchmarks); },
         "Title clicks and Ctrl+End on a data grid beside the bare engine, same run");
 }
