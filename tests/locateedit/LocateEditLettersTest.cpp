@@ -12,6 +12,7 @@
 
 using namespace platform;
 using namespace varn;
+using testing_support::EngineOf;
 using testing_support::TTestDatabase;
 using testing_support::TTestEngine;
 
@@ -50,10 +51,6 @@ class LocateEditLetters : public ::testing::TestWithParam<TTestEngine>,
     TTable* Table = nullptr;
     TDBLocateEdit* Edit = nullptr;
 };
-
-std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
-    return testing_support::EngineName(Info.param);
-}
 
 TEST_P(LocateEditLetters, TypedLettersFindTheNameInAnyCase) {
     struct {

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "platform/data/DBTables.h"
+#include "support/DataSetProbes.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;
-using testing_support::EngineName;
+using testing_support::EngineOf;
 using testing_support::teSQLite;
+using testing_support::TRecordingLink;
 using testing_support::TTestDatabase;
 using testing_support::TTestEngine;
+using testing_support::WalkBackward;
+using testing_support::WalkForward;
 
 namespace {
 
@@ -50,18 +54,6 @@ class FilterTableTest : public ::testing::TestWithParam<TTestEngine> {
         return T;
     }
 
-    static std::vector<std::string> WalkForward(TDataSet* Data) {
-        std::vector<std::string> Ids;
-        for (Data->First(); !Data->GetEOF(); Data->Next())
-            Ids.push_back(Data->FieldByName("Id")->GetAsString());
-        return Ids;
-    }
-    static std::vector<std::string> WalkBackward(TDataSet* Data) {
-        std::vector<std::string> Ids;
-        for (Data->Last(); !Data->GetBOF(); Data->Prior())
-            Ids.insert(Ids.begin(), Data->FieldByName("Id")->GetAsString());
-        return Ids;
-    }
     // The Ids of the rows that a hand-written condition selects, in an order.
     std::vector<std::string> Ground(const std::string& Where, const std::string& Order = "\"Id\"") {
         return Db->Column("SELECT \"Id\" FROM people WHERE " + Where + " ORDER BY " + Order);
@@ -76,22 +68,6 @@ class FilterTableTest : public ::testing::TestWithParam<TTestEngine> {
     TComponent Owner{nullptr};
     TTable* Table;
 };
-
-class TRecordingLink : public TDataLink {
-  public:
-    std::vector<std::string> Heard;
-
-  protected:
-    void ActiveChanged() override { Heard.push_back(GetActive() ? "active" : "inactive"); }
-    void DataSetChanged() override { Heard.push_back("changed"); }
-    void DataSetScrolled(int Distance) override {
-        Heard.push_back("scrolled " + std::to_string(Distance));
-    }
-};
-
-std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
-    return EngineName(Info.param);
-}
 
 }  // namespace
 

@@ -10,12 +10,14 @@
 #include "platform/core/LetterCase.h"
 #include "platform/data/DBTables.h"
 #include "platform/design/FormFiles.h"
+#include "support/DataSetProbes.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;
-using testing_support::EngineName;
+using testing_support::EngineOf;
 using testing_support::TempDatabase;
 using testing_support::tePostgreSQL;
+using testing_support::TRecordingLink;
 using testing_support::teSQLite;
 using testing_support::TTestDatabase;
 using testing_support::TTestEngine;
@@ -73,10 +75,6 @@ class EngineTest : public ::testing::TestWithParam<TTestEngine> {
     bool Local() const { return GetParam() == teSQLite; }
 };
 
-std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
-    return EngineName(Info.param);
-}
-
 class TableTest : public EngineTest {
   protected:
     TableTest() : Db(TTestDatabase::Make(GetParam(), PeopleSql())) {
@@ -87,18 +85,9 @@ class TableTest : public EngineTest {
     }
 
     // The Ids of all records, walking forward from First.
-    std::vector<std::string> WalkForward() {
-        std::vector<std::string> Ids;
-        for (Table->First(); !Table->GetEOF(); Table->Next())
-            Ids.push_back(Table->FieldByName("Id")->GetAsString());
-        return Ids;
-    }
-    std::vector<std::string> WalkBackward() {
-        std::vector<std::string> Ids;
-        for (Table->Last(); !Table->GetBOF(); Table->Prior())
-            Ids.insert(Ids.begin(), Table->FieldByName("Id")->GetAsString());
-        return Ids;
-    }
+    std::vector<std::string> WalkForward() { return testing_support::WalkForward(Table); }
+    // The same Ids, walking backward from Last.
+    std::vector<std::string> WalkBackward() { return testing_support::WalkBackward(Table); }
 
     // The first column of a query on the database, the test tables' names quoted.
     std::vector<std::string> Ground(const std::string& Sql) {
@@ -592,23 +581,6 @@ TEST_P(TableTest, LocateFindsTheFirstMatchInTheCurrentOrder) {
     }
     EXPECT_THROW(Table->Locate("Nope", "x", {}), EDatabaseError);
 }
-
-namespace {
-
-// Records the notices a link hears, in order.
-class TRecordingLink : public TDataLink {
-  public:
-    std::vector<std::string> Heard;
-
-  protected:
-    void ActiveChanged() override { Heard.push_back(GetActive() ? "active" : "inactive"); }
-    void DataSetChanged() override { Heard.push_back("changed"); }
-    void DataSetScrolled(int Distance) override {
-        Heard.push_back("scrolled " + std::to_string(Distance));
-    }
-};
-
-}  // namespace
 
 TEST_P(TableTest, DataLinksHearOpeningOrderingScrollingAndClosing) {
     auto* Source = new TDataSource(&Owner);

@@ -589,8 +589,6 @@ TEST_P(FilterGridDifferential, GridExpressionsSelectWhatTheirRowsAskFor) {
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilterGridDifferential,
                          ::testing::Values(testing_support::teSQLite,
                                            testing_support::tePostgreSQL),
-                         [](const auto& Info) {
-                             return std::string(testing_support::EngineName(Info.param));
-                         });
+                         testing_support::EngineOf);
 
 }  // namespace

@@ -531,8 +531,6 @@ TEST_P(FilterSql, NoTextOfAValueGoesIntoTheSql) {
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilterSql,
                          ::testing::Values(testing_support::teSQLite,
                                            testing_support::tePostgreSQL),
-                         [](const auto& Info) {
-                             return std::string(testing_support::EngineName(Info.param));
-                         });
+                         testing_support::EngineOf);
 
 }  // namespace

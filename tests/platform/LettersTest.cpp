@@ -13,7 +13,7 @@
 #include "support/TestDatabase.h"
 
 using namespace platform;
-using testing_support::EngineName;
+using testing_support::EngineOf;
 using testing_support::teSQLite;
 using testing_support::TTestDatabase;
 using testing_support::TTestEngine;
@@ -72,10 +72,6 @@ class Letters : public ::testing::TestWithParam<TTestEngine> {
     std::unique_ptr<TTestDatabase> Db;
     TComponent Owner{nullptr};
 };
-
-std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
-    return EngineName(Info.param);
-}
 
 struct TLocateCase {
     const char* Field;

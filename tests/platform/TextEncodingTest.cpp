@@ -12,7 +12,7 @@
 #include "support/TestDatabase.h"
 
 using namespace platform;
-using testing_support::EngineName;
+using testing_support::EngineOf;
 using testing_support::TCodePageScope;
 using testing_support::tePostgreSQL;
 using testing_support::teSQLite;
@@ -379,10 +379,6 @@ TEST_P(PostgresTextTest, InUTF8TextThatIsNotValidUTF8IsNeverStored) {
     EXPECT_THROW(Insert->Step(), EDatabaseError);
     EXPECT_EQ(Db->Column("SELECT count(*) FROM names WHERE id = 50"),
               std::vector<std::string>{"0"});
-}
-
-std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
-    return EngineName(Info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextTest, ::testing::Values(teSQLite, tePostgreSQL), EngineOf);

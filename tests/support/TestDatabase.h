@@ -4,6 +4,7 @@
 // DatabaseName(); Execute and Column use a connection of their own, as another program would.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,12 @@ enum TTestEngine { teSQLite, tePostgreSQL };
 
 inline const char* EngineName(TTestEngine Engine) {
     return Engine == teSQLite ? "SQLite" : "PostgreSQL";
+}
+
+// Names each instance of a test suite on engines after its engine, for
+// INSTANTIATE_TEST_SUITE_P.
+inline std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
+    return EngineName(Info.param);
 }
 
 class TTestDatabase {
