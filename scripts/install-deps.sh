@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang libclang-rt-14-dev cmake ninja-build make pkg-config clang-format ccache
+  g++ clang libclang-rt-dev cmake ninja-build make pkg-config clang-format ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
