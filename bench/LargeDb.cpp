@@ -167,7 +167,7 @@ void MakeLargeDb(const std::string& Path, int Rows, unsigned long long Seed) {
     Db.Execute("BEGIN");
     sqlite3_stmt* Insert = Db.Prepare("INSERT INTO people VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     TRandom Random(Seed);
-    char Date[16];
+    char Date[36];  // room for any three ints, so that GCC sees no truncation
     for (int Id = 1; Id <= Rows; ++Id) {
         sqlite3_bind_int(Insert, 1, Id);
         BindText(Insert, 2, FamilyName(Random));
