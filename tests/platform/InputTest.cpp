@@ -4,6 +4,7 @@
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/CodePage.h"
+#include "support/CodePageScope.h"
 #include "support/TestForm.h"
 
 using namespace platform;
@@ -138,15 +139,13 @@ TEST_F(InputFixture, TypedUnicodeBecomesTheCodePagesBytes) {
         {cpWindows1252, U'\u00E9', "\xE9"},  // é
         {cpUTF8, U'\U0001F600', "\xF0\x9F\x98\x80"},
     };
-    const TCodePage Saved = GetCodePage();
     for (const Case& C : Cases) {
         SCOPED_TRACE(static_cast<int>(C.Char));
-        SetCodePage(C.CodePage);
+        testing_support::TCodePageScope CodePage(C.CodePage);
         Edit->SetText("");
         EXPECT_EQ(Input.TypeUnicode('A', C.Char), *C.Bytes != '\0');
         EXPECT_EQ(Edit->GetText(), C.Bytes);
     }
-    SetCodePage(Saved);
 }
 
 TEST_F(InputFixture, ResizeSetsTheFormsSize) {

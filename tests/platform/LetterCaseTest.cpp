@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/LetterCase.h"
+#include "support/CodePageScope.h"
 
 using namespace platform;
 
@@ -125,12 +126,12 @@ TEST(LetterCase, ComparingByLettersPutsTheSpellingsOfATextTogether) {
 }
 
 TEST(LetterCase, TheCurrentCodePageIsTheDefault) {
-    TCodePage Saved = GetCodePage();
-    SetCodePage(cpWindows1252);
-    EXPECT_TRUE(SameLetters("\xC4", "\xE4"));
-    SetCodePage(cpUTF8);
+    {
+        testing_support::TCodePageScope Windows1252(cpWindows1252);
+        EXPECT_TRUE(SameLetters("\xC4", "\xE4"));
+    }
+    ASSERT_EQ(GetCodePage(), cpUTF8);
     EXPECT_FALSE(SameLetters("\xC4", "\xE4"));  // in UTF-8 these are two stray bytes
-    SetCodePage(Saved);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/core/Classes.h"
 #include "platform/core/LetterCase.h"
+#include "support/CodePageScope.h"
 
 using namespace platform;
 
@@ -43,9 +44,8 @@ TEST(StringList, SortPutsTheSpellingsOfALetterTogether) {
           "\xE8"
           "a"}},
     };
-    TCodePage Saved = GetCodePage();
     for (const auto& Case : Cases) {
-        SetCodePage(Case.CodePage);
+        testing_support::TCodePageScope CodePage(Case.CodePage);
         TStringList List;
         for (const String& S : Case.Strings)
             List.Append(S);
@@ -55,7 +55,6 @@ TEST(StringList, SortPutsTheSpellingsOfALetterTogether) {
             Sorted.push_back(List[I]);
         EXPECT_EQ(Sorted, Case.Sorted);
     }
-    SetCodePage(Saved);
 }
 
 TEST(StringList, TextRoundTripAndChangeEvents) {
