@@ -514,6 +514,38 @@ TEST_P(TableTest, BookmarksReturnToTheirRecordOnly) {
     }
 }
 
+TEST_P(TableTest, LookupGivesTheFirstMatchInTheOrderAndLeavesTheRecord) {
+    Table->SetIndexFieldNames("Name");
+    Table->Open();
+    Table->MoveBy(50);
+    const std::string Id = Table->FieldByName("Id")->GetAsString();
+    auto Look = [&](std::vector<TValue> Keys) {
+        std::vector<std::string> Found;
+        for (const TValue& V : Table->Lookup("City;Name", Keys, "Id;Amount"))
+            Found.push_back(std::to_string(V.Integer));
+        return Found;
+    };
+    // In the order Name, Id the first of one city and name has the smallest Id; a null key
+    // value matches a null column value.
+    const struct {
+        std::vector<TValue> Keys;
+        std::string Where;
+    } Cases[] = {
+        {{TValue::FromText("Bern"), TValue::FromText("Baker")}, "City = 'Bern' AND Name = 'Baker'"},
+        {{TValue::Null(), TValue::FromText("smithers")}, "City IS NULL AND Name = 'smithers'"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        std::vector<std::string> Expected =
+            Ground("SELECT Id FROM people WHERE " + Case.Where + " ORDER BY Id LIMIT 1;");
+        ASSERT_EQ(Expected.size(), 1u);
+        Expected.push_back(Ground("SELECT Amount FROM people WHERE Id = " + Expected[0] + ";")[0]);
+        EXPECT_EQ(Look(Case.Keys), Expected);
+    }
+    EXPECT_TRUE(Look({TValue::FromText("Bern"), TValue::FromText("Nobody")}).empty());
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+}
+
 TEST_P(TableTest, LocateFindsTheFirstMatchInTheCurrentOrder) {
     Table->SetIndexFieldNames("City;Name");
     Table->Open();

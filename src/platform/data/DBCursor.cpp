@@ -308,20 +308,8 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
     if (Values.size() != FSetup.IdentityColumns.size())
         throw EDatabaseError("Invalid bookmark");
     TConditions Conditions = FilterConditions();
-    for (size_t I = 0; I < Values.size(); ++I) {
-        const String& Column = FQuoted[static_cast<size_t>(FSetup.IdentityColumns[I])];
-        if (Values[I].IsNull())
-            Conditions.push_back({Column + " IS NULL", {}});
-        else
-            Conditions.push_back({Column + " = " + ParamMark, {Values[I]}});
-    }
-    int ParamNo = 1;
-    std::vector<TValue> Params;
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    String Sql = SelectSql(Conditions, dForward, ParamNo);
-    std::vector<TRow> Rows = Run(Sql + " LIMIT 1", Params);
-    return ShowWindow(std::move(Rows), 0);
+    AddKeyEquality(Conditions, FSetup.IdentityColumns, Values);
+    return ShowWindow(RunFirst(Conditions), 0);
 }
 
 int64_t TTableCursor::RecordCount() {
@@ -329,10 +317,7 @@ int64_t TTableCursor::RecordCount() {
     int ParamNo = 1;
     String Sql =
         "SELECT COUNT(*) FROM " + QuoteSqlName(FSetup.Table) + WhereClause(Conditions, ParamNo);
-    std::vector<TValue> Params;
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    std::vector<TRow> Rows = Run(Sql, Params);
+    std::vector<TRow> Rows = Run(Sql, ParamsOf(Conditions));
     return Rows.empty() || Rows[0].empty() ? 0 : Rows[0][0].Integer;
 }
 
@@ -455,10 +440,25 @@ std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Pr
 
 std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
     int ParamNo = 1;
+    return Run(SelectSql(Conditions, dForward, ParamNo) + " LIMIT 1", ParamsOf(Conditions));
+}
+
+void TTableCursor::AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
+                                  const std::vector<TValue>& Values) const {
+    for (size_t I = 0; I < Columns.size(); ++I) {
+        const String& Column = FQuoted[static_cast<size_t>(Columns[I])];
+        if (Values[I].IsNull())
+            Conditions.push_back({Column + " IS NULL", {}});
+        else
+            Conditions.push_back({Column + " = " + ParamMark, {Values[I]}});
+    }
+}
+
+std::vector<TValue> TTableCursor::ParamsOf(const TConditions& Conditions) {
     std::vector<TValue> Params;
     for (const TCondition& C : Conditions)
         Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    return Run(SelectSql(Conditions, dForward, ParamNo) + " LIMIT 1", Params);
+    return Params;
 }
 
 std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
@@ -480,10 +480,9 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
     String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
                  (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
                  OrderBy(dForward) + " LIMIT 1";
-    std::vector<TValue> Params;
-    for (const TConditions* Part : {&std::as_const(Outer), &Conditions})
-        for (const TCondition& C : *Part)
-            Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+    std::vector<TValue> Params = ParamsOf(Outer);
+    for (TValue& Value : ParamsOf(Conditions))
+        Params.push_back(std::move(Value));
     return Run(Sql, Params);
 }
 
@@ -491,18 +490,8 @@ std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& 
                                                         const std::vector<TValue>& KeyValues,
                                                         const std::vector<int>& ResultColumns) {
     TConditions Conditions = FilterConditions();
-    for (size_t I = 0; I < KeyColumns.size(); ++I) {
-        const String& Column = FQuoted[static_cast<size_t>(KeyColumns[I])];
-        if (KeyValues[I].IsNull())
-            Conditions.push_back({Column + " IS NULL", {}});
-        else
-            Conditions.push_back({Column + " = " + ParamMark, {KeyValues[I]}});
-    }
-    int ParamNo = 1;
-    std::vector<TValue> Params;
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
-    std::vector<TRow> Rows = Run(SelectSql(Conditions, dForward, ParamNo) + " LIMIT 1", Params);
+    AddKeyEquality(Conditions, KeyColumns, KeyValues);
+    std::vector<TRow> Rows = RunFirst(Conditions);
     if (Rows.empty())
         return std::optional<TRow>();
     TRow Result;
@@ -715,8 +704,8 @@ String TTableCursor::TermSql(TDirection Direction, const TConditions& Filter,
                              const TConditions& Term, std::vector<TValue>& Params) const {
     TConditions Conditions = Filter;
     Conditions.insert(Conditions.end(), Term.begin(), Term.end());
-    for (const TCondition& C : Conditions)
-        Params.insert(Params.end(), C.Params.begin(), C.Params.end());
+    std::vector<TValue> Own = ParamsOf(Conditions);
+    Params.insert(Params.end(), Own.begin(), Own.end());
     int ParamNo = 1;
     return SelectSql(Conditions, Direction, ParamNo);
 }

@@ -147,6 +147,11 @@ class TTableCursor : public TCursor {
     // search on the column the order leads with, through that column's smallest match.
     bool SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const;
     std::vector<TRow> RunFirst(const TConditions& Conditions);
+    // Adds the conditions that each of Columns holds its value of Values (or is null).
+    void AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
+                        const std::vector<TValue>& Values) const;
+    // The parameters of Conditions, in the order their marks stand in the SQL.
+    static std::vector<TValue> ParamsOf(const TConditions& Conditions);
     std::vector<TRow> RunFirstByLeadingValue(int Column, const TConditions& Conditions);
     // The first record, in one row, whose Column (text, the order's first free column)
     // begins with Prefix in any letter case; none when no record does.

@@ -125,7 +125,7 @@ void TDataSet::BindFields(const std::vector<String>& Columns,
     FColumnNames = Columns;
     auto ColumnOf = [&](const String& Name) -> int {
         for (size_t I = 0; I < Types.size(); ++I)
-            if (UpperCase(Columns[I]) == UpperCase(Name))
+            if (SameText(Columns[I], Name))
                 return static_cast<int>(I);
         return -1;
     };
@@ -286,9 +286,8 @@ TField* TDataSet::Fields(int Index) const {
 }
 
 TField* TDataSet::FindField(const String& Name) const {
-    String Key = UpperCase(Name);
     for (TField* Field : FFields)
-        if (UpperCase(Field->FFieldName) == Key)
+        if (SameText(Field->FFieldName, Name))
             return Field;
     return nullptr;
 }

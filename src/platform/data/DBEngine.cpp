@@ -1,6 +1,8 @@
 // Values, the alias registry and the sharing of connections.
 #include "platform/data/DBEngine.h"
 
+#include "platform/core/LetterCase.h"
+
 #include <map>
 #include <tuple>
 #include <utility>
@@ -60,6 +62,14 @@ String engine::InCodePage(const char* Utf8, TCodePage CodePage) {
     if (Utf8 == nullptr)
         return "";
     return CodePage == cpUTF8 ? String(Utf8) : UTF8ToCodePage(Utf8, CodePage);
+}
+
+const char* engine::PostgresCollationFor(const String& Value) {
+    return IsAsciiText(Value) ? "\"C\"" : PostgresLetterCollation;
+}
+
+String engine::TextForEngine(const String& Text, TCodePage CodePage) {
+    return CodePage == cpUTF8 ? Text : CodePageToUTF8(Text, CodePage);
 }
 
 // Decoding replaces each byte that begins no valid character, so valid text comes back

@@ -176,6 +176,10 @@ class Connection {
 // The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every
 // script (ICU's root locale); the "C" collation knows a to z only.
 inline constexpr const char* PostgresLetterCollation = "\"und-x-icu\"";
+// The collation to fold or upper-case text by where it meets Value: "C" for an ASCII
+// value (no letter beyond ASCII folds into ASCII, and a to z alone are faster), else
+// PostgresLetterCollation.
+const char* PostgresCollationFor(const String& Value);
 
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);
@@ -204,6 +208,9 @@ inline TValue TextFromEngine(const char* Utf8, size_t Size, TCodePage CodePage) 
 // A name or message of the engine in the code page, '?' for each character it lacks; the
 // empty text for none.
 String InCodePage(const char* Utf8, TCodePage CodePage);
+// Text of the code page (SQL, a name, a bound value) as the engine takes it, UTF-8: in the
+// UTF-8 code page, the text itself.
+String TextForEngine(const String& Text, TCodePage CodePage);
 // True when text is valid UTF-8.
 bool IsValidUTF8(const String& Text);
 

@@ -793,14 +793,12 @@ class TSqlWriter {
     // letter beyond ASCII folds into ASCII, so an ASCII part needs a to z folded only, as
     // SQLite's LIKE and ILIKE under the "C" collation do, faster.
     String Containing(const TFilterOperand& Field, const String& Part) {
-        const bool Ascii = IsAsciiText(Part);
         if (FPostgres)
-            return Column(Field) + "::text COLLATE " +
-                   (Ascii ? "\"C\"" : engine::PostgresLetterCollation) + " ILIKE " +
-                   TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
+            return Column(Field) + "::text COLLATE " + engine::PostgresCollationFor(Part) +
+                   " ILIKE " + TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
-        if (Ascii)
+        if (IsAsciiText(Part))
             return Text(Plain) + " LIKE " + TextParam("%" + LikeEscaped(Part) + "%") +
                    " ESCAPE '\\'";
         return "instr(varn_fold(" + Text(Plain) + "), varn_fold(" + TextParam(Part) + ")) > 0";

@@ -17,21 +17,23 @@ TDataSource::~TDataSource() {
 void TDataSource::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet)
         return;
+    // A link that hears the change may detach other links: each is told while still here.
+    auto UpdateLinks = [this] {
+        for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
+            if (std::ranges::count(FDataLinks, Link) > 0)
+                Link->UpdateActive();
+    };
     if (FDataSet != nullptr) {
         std::erase(FDataSet->FDataSources, this);
         RemoveFreeNotification(FDataSet);
         FDataSet = nullptr;
-        for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
-            if (std::ranges::count(FDataLinks, Link) > 0)
-                Link->UpdateActive();
+        UpdateLinks();
     }
     if (Value != nullptr) {
         FDataSet = Value;
         Value->FDataSources.push_back(this);
         FreeNotification(Value);
-        for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
-            if (std::ranges::count(FDataLinks, Link) > 0)
-                Link->UpdateActive();
+        UpdateLinks();
     }
 }
 

@@ -243,9 +243,10 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
     return Types;
 }
 
-void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew) {
+std::vector<int> TTable::CheckOrder(engine::Connection& Db, const String& Order,
+                                    bool ReadIndexesAnew) {
     std::vector<String> Names = SplitFieldNames(Order);
-    size_t OrderSize = ResolveOrder(Names).size();
+    std::vector<int> OrderColumns = ResolveOrder(Names);
     if (!Names.empty() && IsLocalDatabase()) {
         // The indexes read at Open serve the check; only an order they do not serve makes
         // the table read them again, in case an index was made since.
@@ -259,12 +260,13 @@ void TTable::CheckOrder(engine::Connection& Db, const String& Order, bool ReadIn
             throw EDatabaseError(NamedMessage(NoIndexMessage(Order)));
     }
     if (Names.empty() && FHasPrimaryKey)
-        OrderSize = FIdentityColumns.size();
+        OrderColumns = FIdentityColumns;
     std::vector<String> MasterNames = SplitFieldNames(FMasterFields);
-    if (MasterValues() && MasterNames.size() > OrderSize)
+    if (MasterValues() && MasterNames.size() > OrderColumns.size())
         throw EDatabaseError(NamedMessage("The order '" + Order +
                                           "' has fewer fields than the master fields '" +
                                           FMasterFields + "'"));
+    return OrderColumns;
 }
 
 void TTable::ReadKnownIndexes(engine::Connection& Db) {
@@ -327,10 +329,7 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
 
     // 2. The order: the named fields, or the primary key; a local table needs an index
     // whose leading fields they are.
-    CheckOrder(*Db, FIndexFieldNames, InitializeFields);
-    std::vector<int> OrderColumns = ResolveOrder(SplitFieldNames(FIndexFieldNames));
-    if (OrderColumns.empty() && FHasPrimaryKey)
-        OrderColumns = FIdentityColumns;
+    std::vector<int> OrderColumns = CheckOrder(*Db, FIndexFieldNames, InitializeFields);
 
     // 3. The cursor over the records in that order, a detail table's kept to its master's,
     // those the filter selects.

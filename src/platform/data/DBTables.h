@@ -93,10 +93,10 @@ class TTable : public TDBDataSet {
     std::vector<TFieldType> ReadStructure(engine::Connection& Db);
     // The positions in the columns of the fields Names; fails for a field the table lacks.
     std::vector<int> ResolveOrder(const std::vector<String>& Names) const;
-    // Fails with EDatabaseError for an order the table refuses (see SetIndexFieldNames).
-    // A local table's indexes are read anew when ReadIndexesAnew or when those known do
-    // not serve the order.
-    void CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
+    // The columns of Order (the primary key's for none), or EDatabaseError for an order the
+    // table refuses (see SetIndexFieldNames). A local table's indexes are read anew when
+    // ReadIndexesAnew or when those known do not serve the order.
+    std::vector<int> CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
     String NoIndexMessage(const String& Order) const;
     void ReadKnownIndexes(engine::Connection& Db);
     TTableCursorSetup CursorSetup(std::shared_ptr<engine::Connection> Db,

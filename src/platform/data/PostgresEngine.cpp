@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 
-#include "platform/core/LetterCase.h"
 #include "platform/data/PostgresSessions.h"
 
 namespace platform::engine {
@@ -82,10 +81,7 @@ class PostgresStatement : public Statement {
             case TValue::vkText:
                 // Unconverted text goes back as it was read, so a value that shows '?'
                 // still stands for exactly what is stored.
-                if (FCodePage != cpUTF8 && !Value.Unconverted)
-                    FParams[I] = CodePageToUTF8(Value.Text, FCodePage);
-                else
-                    FParams[I] = Value.Text;
+                FParams[I] = Value.Unconverted ? Value.Text : TextForEngine(Value.Text, FCodePage);
                 break;
             case TValue::vkBlob:
                 // Bytes go in binary form, exactly as they are.
@@ -274,9 +270,8 @@ class PostgresConnection : public Connection {
     std::unique_ptr<Statement> Prepare(const String& Sql) override {
         if (Trim(Sql).empty())
             throw EDatabaseError("Empty SQL statement");
-        TCodePage CodePage = FSessions->CodePage();
-        return std::make_unique<PostgresStatement>(
-            FSessions, CodePage == cpUTF8 ? Sql : CodePageToUTF8(Sql, CodePage));
+        return std::make_unique<PostgresStatement>(FSessions,
+                                                   TextForEngine(Sql, FSessions->CodePage()));
     }
 
     // The columns of a table are read once per connection: reading the catalogue costs a
@@ -384,7 +379,7 @@ class PostgresConnection : public Connection {
     String PrefixCondition(const String& Column, const String& Param, const String& Prefix,
                            bool CaseInsensitive) const override {
         if (CaseInsensitive)
-            return Column + "::text COLLATE " + LetterCollationFor(Prefix) + " ILIKE " + Param +
+            return Column + "::text COLLATE " + PostgresCollationFor(Prefix) + " ILIKE " + Param +
                    "::text";
         return Column + "::text LIKE " + Param + "::text";
     }
@@ -411,12 +406,8 @@ class PostgresConnection : public Connection {
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 
-    static const char* LetterCollationFor(const String& Value) {
-        return IsAsciiText(Value) ? "\"C\"" : PostgresLetterCollation;
-    }
-
     static String FoldedText(const String& Expression, const String& Value) {
-        return "lower(" + Expression + "::text COLLATE " + LetterCollationFor(Value) + ")";
+        return "lower(" + Expression + "::text COLLATE " + PostgresCollationFor(Value) + ")";
     }
 
     // The rows of a catalogue query about one table; the query is prepared on first use.

@@ -349,8 +349,8 @@ class SQLiteConnection : public Connection {
     // by the names as the file holds them.
     int ColumnMetadata(const String& Table, const String& Column, const char** Collation,
                        int* AutoIncrement) {
-        const String FileTable = FCodePage == cpUTF8 ? Table : CodePageToUTF8(Table, FCodePage);
-        const String FileColumn = FCodePage == cpUTF8 ? Column : CodePageToUTF8(Column, FCodePage);
+        const String FileTable = TextForEngine(Table, FCodePage);
+        const String FileColumn = TextForEngine(Column, FCodePage);
         return sqlite3_table_column_metadata(FDb, nullptr, FileTable.c_str(), FileColumn.c_str(),
                                              nullptr, Collation, nullptr, nullptr, AutoIncrement);
     }
