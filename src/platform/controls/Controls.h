@@ -97,8 +97,11 @@ class TControl : public TComponent {
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int Left, int Top, int Width, int Height);
     TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
-    // The client point P as a point of the form (the control tree's root).
+    // The client area in client coordinates: (0, 0) to (Width, Height).
+    TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+    // The client point P as a point of the form (the control tree's root), and back.
     TPoint ClientToForm(TPoint P) const;
+    TPoint FormToClient(TPoint P) const;
 
     bool GetVisible() const { return FVisible; }
     virtual void SetVisible(bool Value);

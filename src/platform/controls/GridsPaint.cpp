@@ -55,7 +55,7 @@ void TCustomGrid::DoExit() {
 void TCustomGrid::Paint(TCanvas& Canvas) {
     Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = GetColor();
-    Canvas.FillRect({0, 0, GetWidth(), GetHeight()});
+    Canvas.FillRect(ClientRect());
 
     // The rows and columns in view: the fixed ones, then the scrolled ones.
     std::vector<int> Cols, Rows;
