@@ -182,14 +182,10 @@ void TFormWindow::keyPressEvent(QKeyEvent* Event) {
                 FInput->TypeUnicode(Key, Char, Shift);
             return;
         }
-        if (Key == 0)
-            return;
-        if (Key == VK_BACK || Key == VK_RETURN || Key == VK_ESCAPE) {
-            FInput->Press(Key, Shift);  // these type a character of their own too
-            return;
-        }
-        FInput->KeyDown(Key, Shift);
-        FInput->KeyUp(Key, Shift);
+        // Any other key goes down and up; the input layer knows which of them type a
+        // character of their own (backspace, enter, escape).
+        if (Key != 0)
+            FInput->Press(Key, Shift);
     });
 }
 
