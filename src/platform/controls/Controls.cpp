@@ -211,11 +211,13 @@ void TWinControl::DefaultKeyPress(char&) {}
 void TWinControl::DoEnter() {
     if (OnEnter)
         OnEnter(this);
+    Invalidate();  // a focused control shows its caret or focus frame
 }
 
 void TWinControl::DoExit() {
     if (OnExit)
         OnExit(this);
+    Invalidate();
 }
 
 void TWinControl::ParentFontChanged() {

@@ -215,7 +215,8 @@ class TWinControl : public TControl {
     virtual void KeyPress(char& Key);
     virtual void DefaultKeyDown(Word& Key, TShiftState Shift);
     virtual void DefaultKeyPress(char& Key);
-    // The control got or lost the focus; the inherited ones fire OnEnter and OnExit.
+    // The control got or lost the focus; the inherited ones fire OnEnter and OnExit, then
+    // ask for the control to be painted again.
     virtual void DoEnter();
     virtual void DoExit();
     void ParentFontChanged() override;

@@ -42,16 +42,6 @@ int TCustomGrid::RowsInView() const {
     return Count;
 }
 
-void TCustomGrid::DoEnter() {
-    TWinControl::DoEnter();
-    Invalidate();  // the focus frame shows
-}
-
-void TCustomGrid::DoExit() {
-    TWinControl::DoExit();
-    Invalidate();
-}
-
 void TCustomGrid::Paint(TCanvas& Canvas) {
     Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = GetColor();
