@@ -18,7 +18,7 @@ Word VirtualKeyOf(int QtKey) {
     if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
         return static_cast<Word>(QtKey);  // the same codes in both
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12)
-        return static_cast<Word>(112 + (QtKey - Qt::Key_F1));
+        return static_cast<Word>(VK_F1 + (QtKey - Qt::Key_F1));
     static const struct {
         int Qt;
         Word VK;
