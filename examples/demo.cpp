@@ -79,9 +79,6 @@ T* Find(TComponent* Form, const String& Name) {
     return Component;
 }
 
-// The key that applies the filter grid's expression (with Shift: clears it).
-constexpr Word VK_F9 = 120;
-
 TPoint CellCentre(const TCustomGrid& Grid, int Col, int Row) {
     TRect Cell = Grid.CellRect(Col, Row);
     return Grid.ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});

@@ -439,6 +439,13 @@ TEST_F(DataGridPaintTest, ControlsAskToBePaintedAgainWhenWhatTheyShowChanges) {
     } Cases[] = {
         {"edit text", [&] { Edit->SetText("x"); }, Edit},
         {"edit caret", [&] { Edit->SetSelStart(0); }, Edit},
+        // The focus moves on from case to case; each asks about one control entered or left.
+        {"edit gets the focus", [&] { Edit->SetFocus(); }, Edit},
+        {"edit loses the focus", [&] { Combo->SetFocus(); }, Edit},
+        {"combo loses the focus", [&] { Strings->SetFocus(); }, Combo},
+        {"grid loses the focus", [&] { Edit->SetFocus(); }, Strings},
+        {"combo gets the focus", [&] { Combo->SetFocus(); }, Combo},
+        {"grid gets the focus", [&] { Strings->SetFocus(); }, Strings},
         {"combo item", [&] { Combo->SetItemIndex(1); }, Combo},
         {"combo drop-down", [&] { Combo->SetDroppedDown(true); }, Combo},
         {"current cell", [&] { Strings->SetRow(3); }, Strings},

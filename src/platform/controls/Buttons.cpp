@@ -42,7 +42,7 @@ void TSpeedButton::CMMouseLeave() {
 }
 
 void TSpeedButton::Paint(TCanvas& Canvas) {
-    TRect Client{0, 0, GetWidth(), GetHeight()};
+    TRect Client = ClientRect();
     DrawButtonFace(Canvas, Client, FPressed);
     if (FGlyph->Empty())
         return;

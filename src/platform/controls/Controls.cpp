@@ -68,6 +68,11 @@ TPoint TControl::ClientToForm(TPoint P) const {
     return P;
 }
 
+TPoint TControl::FormToClient(TPoint P) const {
+    TPoint Origin = ClientToForm({0, 0});
+    return {P.X - Origin.X, P.Y - Origin.Y};
+}
+
 void TControl::SetVisible(bool Value) {
     if (Value == FVisible)
         return;
@@ -206,11 +211,13 @@ void TWinControl::DefaultKeyPress(char&) {}
 void TWinControl::DoEnter() {
     if (OnEnter)
         OnEnter(this);
+    Invalidate();  // a focused control shows its caret or focus frame
 }
 
 void TWinControl::DoExit() {
     if (OnExit)
         OnExit(this);
+    Invalidate();
 }
 
 void TWinControl::ParentFontChanged() {
@@ -245,8 +252,7 @@ void TWinControl::PaintChildren(TCanvas& Canvas) {
         if (!Child->GetVisible())
             continue;
         TCanvas::TState Saved = Canvas.Save();
-        Canvas.Enter(Child->GetLeft(), Child->GetTop(),
-                     {0, 0, Child->GetWidth(), Child->GetHeight()});
+        Canvas.Enter(Child->GetLeft(), Child->GetTop(), Child->ClientRect());
         Child->Paint(Canvas);
         Child->PaintChildren(Canvas);
         Canvas.Restore(Saved);
@@ -269,12 +275,12 @@ void TWinControl::PaintChildOverlays(TCanvas& Canvas) {
 void TCustomForm::Paint(TCanvas& Canvas) {
     Canvas.Brush.Color = GetColor();
     Canvas.Brush.Style = bsSolid;
-    Canvas.FillRect({0, 0, GetWidth(), GetHeight()});
+    Canvas.FillRect(ClientRect());
 }
 
 void TCustomForm::PaintForm(TCanvas& Canvas) {
     TCanvas::TState Saved = Canvas.Save();
-    Canvas.Enter(0, 0, {0, 0, GetWidth(), GetHeight()});
+    Canvas.Enter(0, 0, ClientRect());
     Paint(Canvas);
     PaintChildren(Canvas);
     PaintChildOverlays(Canvas);

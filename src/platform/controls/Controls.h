@@ -30,7 +30,10 @@ constexpr Word VK_UP = 38;
 constexpr Word VK_RIGHT = 39;
 constexpr Word VK_DOWN = 40;
 constexpr Word VK_DELETE = 46;
+// The function keys F1 to F12 follow each other from VK_F1 on.
+constexpr Word VK_F1 = 112;
 constexpr Word VK_F2 = 113;
+constexpr Word VK_F9 = 120;
 
 enum TShiftStateFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateFlag, uint8_t>;
@@ -97,8 +100,11 @@ class TControl : public TComponent {
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int Left, int Top, int Width, int Height);
     TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
-    // The client point P as a point of the form (the control tree's root).
+    // The client area in client coordinates: (0, 0) to (Width, Height).
+    TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+    // The client point P as a point of the form (the control tree's root), and back.
     TPoint ClientToForm(TPoint P) const;
+    TPoint FormToClient(TPoint P) const;
 
     bool GetVisible() const { return FVisible; }
     virtual void SetVisible(bool Value);
@@ -212,7 +218,8 @@ class TWinControl : public TControl {
     virtual void KeyPress(char& Key);
     virtual void DefaultKeyDown(Word& Key, TShiftState Shift);
     virtual void DefaultKeyPress(char& Key);
-    // The control got or lost the focus; the inherited ones fire OnEnter and OnExit.
+    // The control got or lost the focus; the inherited ones fire OnEnter and OnExit, then
+    // ask for the control to be painted again.
     virtual void DoEnter();
     virtual void DoExit();
     void ParentFontChanged() override;

@@ -151,8 +151,6 @@ class TCustomGrid : public TWinControl {
     // The background of a fixed cell; the inherited one is the button face.
     virtual TColor FixedCellColor(int ACol, int ARow) const;
     int RowsInView() const;
-    void DoEnter() override;
-    void DoExit() override;
     // The text the in-place editor starts with, and where it writes back.
     virtual String GetEditText(int ACol, int ARow) const;
     virtual void SetEditText(int ACol, int ARow, const String& Value);

@@ -42,20 +42,10 @@ int TCustomGrid::RowsInView() const {
     return Count;
 }
 
-void TCustomGrid::DoEnter() {
-    TWinControl::DoEnter();
-    Invalidate();  // the focus frame shows
-}
-
-void TCustomGrid::DoExit() {
-    TWinControl::DoExit();
-    Invalidate();
-}
-
 void TCustomGrid::Paint(TCanvas& Canvas) {
     Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = GetColor();
-    Canvas.FillRect({0, 0, GetWidth(), GetHeight()});
+    Canvas.FillRect(ClientRect());
 
     // The rows and columns in view: the fixed ones, then the scrolled ones.
     std::vector<int> Cols, Rows;

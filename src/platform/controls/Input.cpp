@@ -180,8 +180,8 @@ void TInput::MouseMove(int X, int Y, TShiftState Shift) {
         TControl* Target = FForm.FMouseControl;
         if (Target == nullptr)
             return;
-        TPoint Origin = Target->ClientToForm({0, 0});
-        Target->MouseMove(Shift, X - Origin.X, Y - Origin.Y);
+        TPoint Local = Target->FormToClient({X, Y});
+        Target->MouseMove(Shift, Local.X, Local.Y);
     });
 }
 
@@ -207,15 +207,14 @@ void TInput::MouseDown(int X, int Y, TMouseButton Button, TShiftState Shift) {
     // An open list lies above every control: a press on one of its entries picks it, a
     // press elsewhere but on its box closes it and goes no further.
     if (TCustomComboBox* Box = OpenListBox()) {
-        TPoint Origin = Box->ClientToForm({0, 0});
-        TPoint Local{X - Origin.X, Y - Origin.Y};
+        TPoint Local = Box->FormToClient({X, Y});
         if (Box->DropDownRect().Contains(Local)) {
             int Index = Box->ItemAtPoint(Local);
             if (Button == mbLeft && Index >= 0)
                 PickListItem(*Box, Index);
             return;
         }
-        if (!TRect{0, 0, Box->GetWidth(), Box->GetHeight()}.Contains(Local)) {
+        if (!Box->ClientRect().Contains(Local)) {
             Deliver(Shift, [&] { Box->SetDroppedDown(false); });
             return;
         }
@@ -232,8 +231,8 @@ void TInput::MouseDown(int X, int Y, TMouseButton Button, TShiftState Shift) {
         if (GetParentForm(Target) != &FForm && Target != &FForm)
             return;
         FForm.FPressedControl = Target;
-        TPoint Origin = Target->ClientToForm({0, 0});
-        Target->MouseDown(Button, Shift, X - Origin.X, Y - Origin.Y);
+        TPoint Local = Target->FormToClient({X, Y});
+        Target->MouseDown(Button, Shift, Local.X, Local.Y);
     });
 }
 
@@ -243,13 +242,11 @@ void TInput::MouseUp(int X, int Y, TMouseButton Button, TShiftState Shift) {
         FForm.FPressedControl = nullptr;
         if (Target == nullptr)
             return;
-        TPoint Origin = Target->ClientToForm({0, 0});
-        TPoint Local{X - Origin.X, Y - Origin.Y};
+        TPoint Local = Target->FormToClient({X, Y});
         Target->MouseUp(Button, Shift, Local.X, Local.Y);
         // A click is a press and release on the same control.
         if (FForm.FMouseControl == Target && Button == mbLeft &&
-            Target->ControlStyle.Contains(csClickEvents) &&
-            TRect{0, 0, Target->GetWidth(), Target->GetHeight()}.Contains(Local))
+            Target->ControlStyle.Contains(csClickEvents) && Target->ClientRect().Contains(Local))
             Target->Click();
     });
 }
@@ -305,13 +302,22 @@ void TInput::Resize(int Width, int Height) {
     Deliver(CurrentShift, [&] { FForm.SetBounds(FForm.GetLeft(), FForm.GetTop(), Width, Height); });
 }
 
+namespace {
+
+// The centre of a control, in form coordinates.
+TPoint CentreOf(const TControl& Control) {
+    return Control.ClientToForm({Control.GetWidth() / 2, Control.GetHeight() / 2});
+}
+
+}  // namespace
+
 void TInput::MoveTo(const TControl& Control, TShiftState Shift) {
-    TPoint Centre = Control.ClientToForm({Control.GetWidth() / 2, Control.GetHeight() / 2});
+    TPoint Centre = CentreOf(Control);
     MouseMove(Centre.X, Centre.Y, Shift);
 }
 
 void TInput::ClickOn(const TControl& Control, TShiftState Shift) {
-    TPoint Centre = Control.ClientToForm({Control.GetWidth() / 2, Control.GetHeight() / 2});
+    TPoint Centre = CentreOf(Control);
     Click(Centre.X, Centre.Y, Shift);
 }
 

@@ -66,16 +66,6 @@ void TCustomEdit::SetSelLength(int Value) {
     Invalidate();
 }
 
-void TCustomEdit::DoEnter() {
-    TWinControl::DoEnter();
-    Invalidate();  // the caret shows
-}
-
-void TCustomEdit::DoExit() {
-    TWinControl::DoExit();
-    Invalidate();
-}
-
 void TCustomEdit::Change() {
     if (OnChange)
         OnChange(this);
@@ -170,16 +160,6 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
 void TCustomComboBox::SetDropDownCount(int Value) {
     FDropDownCount = Value;
     ShowItemIndex();
-    Invalidate();
-}
-
-void TCustomComboBox::DoEnter() {
-    TWinControl::DoEnter();
-    Invalidate();  // the caret shows
-}
-
-void TCustomComboBox::DoExit() {
-    TWinControl::DoExit();
     Invalidate();
 }
 

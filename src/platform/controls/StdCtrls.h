@@ -53,8 +53,6 @@ class TCustomEdit : public TWinControl {
     virtual void Change();
     void DefaultKeyDown(Word& Key, TShiftState Shift) override;
     void DefaultKeyPress(char& Key) override;
-    void DoEnter() override;
-    void DoExit() override;
 
   private:
     int FSelStart = 0;
@@ -111,8 +109,6 @@ class TCustomComboBox : public TWinControl {
     void DefaultKeyDown(Word& Key, TShiftState Shift) override;
     void DefaultKeyPress(char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DoEnter() override;
-    void DoExit() override;
 
   private:
     void SelectByUser(int Index);

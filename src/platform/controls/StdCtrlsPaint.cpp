@@ -192,7 +192,7 @@ int CenteredTextTop(TCanvas& Canvas, const TRect& Rect) {
 // ---- TCustomEdit ----
 
 void TCustomEdit::Paint(TCanvas& Canvas) {
-    TRect Client{0, 0, GetWidth(), GetHeight()};
+    TRect Client = ClientRect();
     DrawEditBox(Canvas, *this, Client);
     DrawEditText(Canvas, *this, Client, GetText(), FSelStart, FSelStart, FSelStart + FSelLength,
                  Focused());
@@ -234,7 +234,7 @@ int TCustomComboBox::ItemAtPoint(TPoint P) const {
 }
 
 void TCustomComboBox::Paint(TCanvas& Canvas) {
-    TRect Client{0, 0, GetWidth(), GetHeight()};
+    TRect Client = ClientRect();
     DrawEditBox(Canvas, *this, Client);
     TRect Button{Client.Right - 2 - ComboButtonWidth, 2, Client.Right - 2, Client.Bottom - 2};
     DrawButtonFace(Canvas, Button, FDroppedDown);

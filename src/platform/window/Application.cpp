@@ -94,10 +94,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::FormAdded(TCustomForm* Form) {
-    if (FMainForm == nullptr) {
-        FMainForm = Form;
-        Form->FreeNotification(this);
-    }
+    if (FMainForm == nullptr)
+        SetMainForm(Form);
 }
 
 void TApplication::SetMainForm(TCustomForm* Form) {

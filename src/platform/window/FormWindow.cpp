@@ -18,7 +18,7 @@ Word VirtualKeyOf(int QtKey) {
     if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
         return static_cast<Word>(QtKey);  // the same codes in both
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12)
-        return static_cast<Word>(112 + (QtKey - Qt::Key_F1));
+        return static_cast<Word>(VK_F1 + (QtKey - Qt::Key_F1));
     static const struct {
         int Qt;
         Word VK;
@@ -182,14 +182,10 @@ void TFormWindow::keyPressEvent(QKeyEvent* Event) {
                 FInput->TypeUnicode(Key, Char, Shift);
             return;
         }
-        if (Key == 0)
-            return;
-        if (Key == VK_BACK || Key == VK_RETURN || Key == VK_ESCAPE) {
-            FInput->Press(Key, Shift);  // these type a character of their own too
-            return;
-        }
-        FInput->KeyDown(Key, Shift);
-        FInput->KeyUp(Key, Shift);
+        // Any other key goes down and up; the input layer knows which of them type a
+        // character of their own (backspace, enter, escape).
+        if (Key != 0)
+            FInput->Press(Key, Shift);
     });
 }
 
