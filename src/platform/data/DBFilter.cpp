@@ -798,9 +798,13 @@ class TSqlWriter {
                    " ILIKE " + TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
-        if (IsAsciiText(Part))
-            return Text(Plain) + " LIKE " + TextParam("%" + LikeEscaped(Part) + "%") +
-                   " ESCAPE '\\'";
+        if (IsAsciiText(Part)) {
+            // An escape clause costs the engine a little at every record it tests: it is
+            // written only for a part that needs one.
+            const String Escaped = LikeEscaped(Part);
+            return Text(Plain) + " LIKE " + TextParam("%" + Escaped + "%") +
+                   (Escaped == Part ? "" : " ESCAPE '\\'");
+        }
         return "instr(varn_fold(" + Text(Plain) + "), varn_fold(" + TextParam(Part) + ")) > 0";
     }
 
