@@ -87,26 +87,7 @@ class SQLiteStatement final : public Statement {
         return InCodePage(sqlite3_column_decltype(FStmt, Index), FCodePage);
     }
 
-    TValue Column(int Index) const override {
-        switch (sqlite3_column_type(FStmt, Index)) {
-            case SQLITE_INTEGER:
-                return TValue::FromInteger(sqlite3_column_int64(FStmt, Index));
-            case SQLITE_FLOAT:
-                return TValue::FromFloat(sqlite3_column_double(FStmt, Index));
-            case SQLITE_TEXT: {
-                auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Index));
-                return TextFromEngine(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, Index)),
-                                      FCodePage);
-            }
-            case SQLITE_BLOB: {
-                auto* Bytes = static_cast<const char*>(sqlite3_column_blob(FStmt, Index));
-                size_t Size = static_cast<size_t>(sqlite3_column_bytes(FStmt, Index));
-                return TValue::FromBlob(Bytes ? String(Bytes, Size) : String());
-            }
-            default:
-                return TValue::Null();
-        }
-    }
+    TValue Column(int Index) const override { return ValueOf(sqlite3_column_value(FStmt, Index)); }
 
     // A window's rows are read here, column by column without a call through the table of
     // virtual functions for each.
@@ -115,7 +96,7 @@ class SQLiteStatement final : public Statement {
         TRow Values;
         Values.reserve(static_cast<size_t>(Count));
         for (int C = 0; C < Count; ++C)
-            Values.push_back(SQLiteStatement::Column(C));
+            Values.push_back(ValueOf(sqlite3_column_value(FStmt, C)));
         return Values;
     }
 
@@ -129,6 +110,31 @@ class SQLiteStatement final : public Statement {
     }
 
   private:
+    // A column's value read through the value object itself: one call into the statement
+    // per column rather than one for its type and more for its content, which a window of
+    // many rows of several columns feels. The statement's connection is used by one thread
+    // at a time (it is opened without a mutex), as reading the value this way asks.
+    TValue ValueOf(sqlite3_value* Value) const {
+        switch (sqlite3_value_type(Value)) {
+            case SQLITE_INTEGER:
+                return TValue::FromInteger(sqlite3_value_int64(Value));
+            case SQLITE_FLOAT:
+                return TValue::FromFloat(sqlite3_value_double(Value));
+            case SQLITE_TEXT: {
+                auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Value));
+                return TextFromEngine(Text, static_cast<size_t>(sqlite3_value_bytes(Value)),
+                                      FCodePage);
+            }
+            case SQLITE_BLOB: {
+                auto* Bytes = static_cast<const char*>(sqlite3_value_blob(Value));
+                size_t Size = static_cast<size_t>(sqlite3_value_bytes(Value));
+                return TValue::FromBlob(Bytes ? String(Bytes, Size) : String());
+            }
+            default:
+                return TValue::Null();
+        }
+    }
+
     // Text of the code page goes to the file as UTF-8; unconverted text goes back as it was
     // read, so a value that shows '?' still stands for exactly what is stored.
     int BindText(int Index, const TValue& Value) {
