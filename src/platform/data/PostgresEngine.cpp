@@ -30,6 +30,45 @@ constexpr Oid OidType = 26;
 constexpr Oid Float4Type = 700;
 constexpr Oid Float8Type = 701;
 
+// The value of a field of a result's row: the built-in numbers and booleans as numbers, bytea
+// as bytes, anything else as its text.
+TValue ValueAt(const PGresult* Result, int Row, int Index, TCodePage CodePage) {
+    if (PQgetisnull(Result, Row, Index))
+        return TValue::Null();
+    const char* Text = PQgetvalue(Result, Row, Index);
+    const char* End = Text + PQgetlength(Result, Row, Index);
+    switch (PQftype(Result, Index)) {
+        case Int2Type:
+        case Int4Type:
+        case Int8Type:
+        case OidType: {
+            int64_t Value = 0;
+            std::from_chars(Text, End, Value);
+            return TValue::FromInteger(Value);
+        }
+        case Float4Type:
+        case Float8Type: {
+            double Value = 0;
+            std::from_chars(Text, End, Value);
+            return TValue::FromFloat(Value);
+        }
+        case BoolType:
+            return TValue::FromInteger(*Text == 't' ? 1 : 0);
+        case ByteaType: {
+            size_t Size = 0;
+            unsigned char* Bytes =
+                PQunescapeBytea(reinterpret_cast<const unsigned char*>(Text), &Size);
+            if (Bytes == nullptr)
+                throw EDatabaseError("Out of memory");
+            String Value(reinterpret_cast<const char*>(Bytes), Size);
+            PQfreemem(Bytes);
+            return TValue::FromBlob(std::move(Value));
+        }
+        default:
+            return TextFromEngine(Text, static_cast<size_t>(End - Text), CodePage);
+    }
+}
+
 class PostgresStatement : public Statement {
   public:
     // REQUIRES: Sql is UTF-8, as the sessions take it.
@@ -135,41 +174,9 @@ class PostgresStatement : public Statement {
     String ColumnDeclaredType(int Index) const override { return Described(FTypes, Index); }
 
     TValue Column(int Index) const override {
-        if (!FRow || Index < 0 || Index >= PQnfields(FRow.get()) ||
-            PQgetisnull(FRow.get(), FRowIndex, Index))
+        if (!FRow || Index < 0 || Index >= PQnfields(FRow.get()))
             return TValue::Null();
-        const char* Text = PQgetvalue(FRow.get(), FRowIndex, Index);
-        const char* End = Text + PQgetlength(FRow.get(), FRowIndex, Index);
-        switch (PQftype(FRow.get(), Index)) {
-            case Int2Type:
-            case Int4Type:
-            case Int8Type:
-            case OidType: {
-                int64_t Value = 0;
-                std::from_chars(Text, End, Value);
-                return TValue::FromInteger(Value);
-            }
-            case Float4Type:
-            case Float8Type: {
-                double Value = 0;
-                std::from_chars(Text, End, Value);
-                return TValue::FromFloat(Value);
-            }
-            case BoolType:
-                return TValue::FromInteger(*Text == 't' ? 1 : 0);
-            case ByteaType: {
-                size_t Size = 0;
-                unsigned char* Bytes =
-                    PQunescapeBytea(reinterpret_cast<const unsigned char*>(Text), &Size);
-                if (Bytes == nullptr)
-                    throw EDatabaseError("Out of memory");
-                String Value(reinterpret_cast<const char*>(Bytes), Size);
-                PQfreemem(Bytes);
-                return TValue::FromBlob(std::move(Value));
-            }
-            default:
-                return TextFromEngine(Text, static_cast<size_t>(End - Text), FCodePage);
-        }
+        return ValueAt(FRow.get(), FRowIndex, Index, FCodePage);
     }
 
     void Reset() override {
@@ -291,7 +298,6 @@ class PostgresConnection : public Connection {
         // are the auto-increment ones. Text orders by its bytes under the collations "C",
         // "POSIX" and "ucs_basic", and under the database's own when that is one of them.
         std::vector<TRow> Rows = CatalogueRows(
-            FColumnsQuery,
             "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
             "COALESCE((SELECT k.n FROM pg_catalog.pg_index i, unnest(i.indkey) WITH ORDINALITY "
             "AS k(attnum, n) WHERE i.indrelid = a.attrelid AND i.indisprimary "
@@ -330,7 +336,6 @@ class PostgresConnection : public Connection {
         // One row per field of each index: the primary key's first, then the others in
         // the order they were made; a field of an expression has no column name.
         std::vector<TRow> Rows = CatalogueRows(
-            FIndexesQuery,
             "SELECT c.relname, i.indisprimary, i.indisunique, a.attname, i.indexrelid "
             "FROM pg_catalog.pg_index i "
             "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
@@ -410,22 +415,25 @@ class PostgresConnection : public Connection {
         return "lower(" + Expression + "::text COLLATE " + PostgresCollationFor(Value) + ")";
     }
 
-    // The rows of a catalogue query about one table; the query is prepared on first use.
-    std::vector<TRow> CatalogueRows(std::unique_ptr<Statement>& Query, const char* Sql,
-                                    const String& Table) {
-        if (!Query)
-            Query = Prepare(Sql);
-        Query->Reset();
-        Query->Bind(1, TValue::FromText(Table));
-        std::vector<TRow> Rows;
-        while (Query->Step())
-            Rows.push_back(Query->Row());
+    // The rows of a catalogue query about one table, run once in one round trip: a query
+    // prepared and described first would cost a new session three more, and the
+    // description's types a further query of the catalogue.
+    std::vector<TRow> CatalogueRows(const char* Sql, const String& Table) {
+        TSession& Session = FSessions->Free();
+        const String Name = TextForEngine(Table, FSessions->CodePage());
+        const char* Values[] = {Name.c_str()};
+        TResult Result(PQexecParams(Session.Conn, Sql, 1, nullptr, Values, nullptr, nullptr, 0));
+        if (PQresultStatus(Result.get()) != PGRES_TUPLES_OK)
+            throw EDatabaseError(ErrorOf(Result.get(), Session));
+        std::vector<TRow> Rows(static_cast<size_t>(PQntuples(Result.get())));
+        for (size_t Row = 0; Row < Rows.size(); ++Row)
+            for (int Field = 0; Field < PQnfields(Result.get()); ++Field)
+                Rows[Row].push_back(
+                    ValueAt(Result.get(), static_cast<int>(Row), Field, FSessions->CodePage()));
         return Rows;
     }
 
     std::shared_ptr<TSessions> FSessions;
-    std::unique_ptr<Statement> FColumnsQuery;
-    std::unique_ptr<Statement> FIndexesQuery;
 };
 
 }  // namespace

@@ -108,8 +108,8 @@ std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* 
     std::vector<int> Missing;
     String Tables = "{", Columns = "{", TypeOids = "{", Modifiers = "{";
     for (int I = 0; I < Count; ++I) {
-        TTypeKey Key{PQftable(Description, I), PQftablecol(Description, I),
-                     PQftype(Description, I), PQfmod(Description, I)};
+        TTypeKey Key{PQftable(Description, I), PQftablecol(Description, I), PQftype(Description, I),
+                     PQfmod(Description, I)};
         auto Known = FTypeNames.find(Key);
         if (Known != FTypeNames.end()) {
             Types[static_cast<size_t>(I)] = Known->second;
@@ -125,24 +125,23 @@ std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* 
     if (Missing.empty())
         return Types;
     Tables += "}", Columns += "}", TypeOids += "}", Modifiers += "}";
-    const char* Values[] = {Tables.c_str(), Columns.c_str(), TypeOids.c_str(),
-                            Modifiers.c_str()};
-    TResult Names(PQexecParams(
-        Session.Conn,
-        "SELECT COALESCE((SELECT pg_catalog.format_type(a.atttypid, a.atttypmod) "
-        "FROM pg_catalog.pg_attribute a WHERE a.attrelid = k.tab AND a.attnum = k.col "
-        "AND k.col > 0), pg_catalog.format_type(k.typ, k.modifier)) "
-        "FROM unnest($1::oid[], $2::int2[], $3::oid[], $4::int4[]) WITH ORDINALITY "
-        "AS k(tab, col, typ, modifier, n) ORDER BY k.n",
-        4, nullptr, Values, nullptr, nullptr, 0));
+    const char* Values[] = {Tables.c_str(), Columns.c_str(), TypeOids.c_str(), Modifiers.c_str()};
+    TResult Names(
+        PQexecParams(Session.Conn,
+                     "SELECT COALESCE((SELECT pg_catalog.format_type(a.atttypid, a.atttypmod) "
+                     "FROM pg_catalog.pg_attribute a WHERE a.attrelid = k.tab AND a.attnum = k.col "
+                     "AND k.col > 0), pg_catalog.format_type(k.typ, k.modifier)) "
+                     "FROM unnest($1::oid[], $2::int2[], $3::oid[], $4::int4[]) WITH ORDINALITY "
+                     "AS k(tab, col, typ, modifier, n) ORDER BY k.n",
+                     4, nullptr, Values, nullptr, nullptr, 0));
     if (PQresultStatus(Names.get()) != PGRES_TUPLES_OK ||
         PQntuples(Names.get()) != static_cast<int>(Missing.size()))
         throw EDatabaseError(ErrorOf(Names.get(), Session));
     for (size_t Row = 0; Row < Missing.size(); ++Row) {
         int I = Missing[Row];
         String Name = InCodePage(PQgetvalue(Names.get(), static_cast<int>(Row), 0), FCodePage);
-        FTypeNames[{PQftable(Description, I), PQftablecol(Description, I),
-                    PQftype(Description, I), PQfmod(Description, I)}] = Name;
+        FTypeNames[{PQftable(Description, I), PQftablecol(Description, I), PQftype(Description, I),
+                    PQfmod(Description, I)}] = Name;
         Types[static_cast<size_t>(I)] = Name;
     }
     return Types;
@@ -161,9 +160,11 @@ std::unique_ptr<TSession> TSessions::Open() const {
         Session->Conn, [](void*, const char*) {}, nullptr);
     // Text as UTF-8 whatever the database stores, converted to the code page on this side.
     // Dates and times as ISO 8601; floating-point numbers written exactly.
-    if (PQsetClientEncoding(Session->Conn, "UTF8") != 0)
-        throw EDatabaseError(ErrorOf(nullptr, *Session));
-    TResult Settings(PQexec(Session->Conn, "SET DateStyle = ISO; SET extra_float_digits = 3"));
+    // The three settings go in one round trip; libpq learns the new encoding from the
+    // server's report of it.
+    TResult Settings(PQexec(Session->Conn,
+                            "SET client_encoding = 'UTF8'; SET DateStyle = ISO; "
+                            "SET extra_float_digits = 3"));
     CheckCommand(Settings.get(), *Session);
     return Session;
 }
