@@ -17,8 +17,8 @@ using namespace platform;
 using testing_support::EngineOf;
 using testing_support::TempDatabase;
 using testing_support::tePostgreSQL;
-using testing_support::TRecordingLink;
 using testing_support::teSQLite;
+using testing_support::TRecordingLink;
 using testing_support::TTestDatabase;
 using testing_support::TTestEngine;
 
@@ -176,34 +176,53 @@ TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecord) {
     }
 }
 
+// A table that a link follows reads the new order's window from the current record; one
+// that only code uses reads the record alone. Both stand on it, whatever changed meanwhile.
 TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile) {
-    std::vector<std::string> ByCityName =
-        Db->Column("SELECT \"Id\" FROM people ORDER BY \"City\", \"Name\", \"Id\"");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    testing_support::TRecordingLink Link;
     Table->Open();
-    // A record with a null City and one in the middle of the order: both ways from there.
-    for (const char* Id : {"7", "123"}) {
+    for (bool Linked : {true, false}) {
+        SCOPED_TRACE(Linked ? "followed by a link" : "used by code alone");
+        Link.SetDataSource(Linked ? Source : nullptr);
+        // Each pass changes a record of its own in the middle of the order.
+        const std::string Middle = Linked ? "123" : "124";
+        std::vector<std::string> ByCityName =
+            Ground("SELECT Id FROM people ORDER BY City, Name, Id");
+        // A record with a null City and one in the middle of the order: both ways from there.
+        for (const std::string& Id : {std::string("7"), Middle}) {
+            Table->SetIndexFieldNames("");
+            ASSERT_TRUE(Table->Locate("Id", Id, {}));
+            Table->SetIndexFieldNames("City;Name");
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+            auto At = std::find(ByCityName.begin(), ByCityName.end(), Id);
+            Table->Prior();
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At - 1));
+            Table->Next();
+            Table->Next();
+            EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At + 1));
+        }
+        // The current record changed in the database since it was read: the new order
+        // still stands on it, where it is now, and shows what it holds now.
         Table->SetIndexFieldNames("");
-        ASSERT_TRUE(Table->Locate("Id", Id, {}));
+        ASSERT_TRUE(Table->Locate("Id", Middle, {}));
+        Execute("UPDATE people SET Name = 'Aaron', City = NULL WHERE Id = " + Middle);
         Table->SetIndexFieldNames("City;Name");
-        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
-        auto At = std::find(ByCityName.begin(), ByCityName.end(), Id);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Middle);
+        EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Aaron");
+        Table->Next();
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
+                  Ground("SELECT Id FROM people WHERE City IS NULL AND (Name > 'Aaron' OR "
+                         "Name = 'Aaron' AND Id > " +
+                         Middle + ") ORDER BY Name, Id LIMIT 1")[0]);
+        // Deleted meanwhile, it leaves the table on the new order's first record.
         Table->Prior();
-        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At - 1));
-        Table->Next();
-        Table->Next();
-        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), *(At + 1));
+        ASSERT_EQ(Table->FieldByName("Id")->GetAsString(), Middle);
+        Execute("DELETE FROM people WHERE Id = " + Middle);
+        Table->SetIndexFieldNames("");
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "1");
     }
-    // The current record's key changed in the database since it was read: the new order
-    // still stands on it, where it is now.
-    Table->SetIndexFieldNames("");
-    ASSERT_TRUE(Table->Locate("Id", "123", {}));
-    Execute("UPDATE people SET Name = 'Aaron', City = NULL WHERE Id = 123");
-    Table->SetIndexFieldNames("City;Name");
-    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "123");
-    Table->Next();
-    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(),
-              Ground("SELECT Id FROM people WHERE City IS NULL AND Name > 'Aaron' "
-                     "ORDER BY Name, Id LIMIT 1")[0]);
 }
 
 // City alone is ordered City, Id, which no index gives: the engine sorts. Once a read is
@@ -284,8 +303,8 @@ TEST_P(TableTest, AReopenedTableSeesColumnsAddedMeanwhileByAnotherConnection) {
 // every mix of letter case, finds what a scan of all names in order finds first.
 TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) {
     const std::vector<std::string> Names = {
-        "Benson", "BENSON", "benson",  "bEnSoN",  "Bens",  "BENT",  "bent",    "Ben",
-        "B",      "b",      "Be-n",    "Abe",     "BEN S", "Bensq", "zed",     "Zeb",
+        "Benson", "BENSON", "benson",  "bEnSoN",  "Bens",  "BENT",  "bent",     "Ben",
+        "B",      "b",      "Be-n",    "Abe",     "BEN S", "Bensq", "zed",      "Zeb",
         "_en",    "%en",    "BENSONS", "bensonX", "Ä",     "äbc",   "ben\x7fs", "Äbd",
         "ÄBCD",   "Öl",     "ölig",    "σοφία",   "ΣΟΦΌΣ", "Đak",   "đURĐ"};
     std::string Sql =

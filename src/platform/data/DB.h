@@ -270,6 +270,9 @@ class TDataSet : public TComponent {
 
     // The data sources that show this dataset.
     const std::vector<TDataSource*>& DataSources() const { return FDataSources; }
+    // Whether a data link hears of this dataset through one of its sources: a control shows
+    // it, or a detail table follows it.
+    bool HasDataLinks() const;
 
   protected:
     void Loaded() override;

@@ -628,6 +628,11 @@ void TControlsDisabled::EndQuietly() {
     FDataSet.FDisableCount = FDisabledAt - 1;
 }
 
+bool TDataSet::HasDataLinks() const {
+    return std::ranges::any_of(
+        FDataSources, [](const TDataSource* Source) { return !Source->FDataLinks.empty(); });
+}
+
 void TDataSet::ForEachLink(const std::function<void(TDataLink*)>& Action) {
     if (ControlsDisabled())
         return;

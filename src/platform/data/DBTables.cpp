@@ -336,8 +336,10 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     std::optional<std::vector<TValue>> Master = MasterValues();
     TTableCursorSetup Setup = CursorSetup(Db, OrderColumns, Master);
     Setup.Where = FilterCondition(EngineOfDatabase(GetDatabaseName()));
-    // A cursor reopened in a new order reads its first window from the current record.
-    if (!InitializeFields && CurrentRow() != nullptr)
+    // A cursor reopened in a new order reads its first window from the current record when
+    // links follow the table, as a grid that shows the records about it; a table that only
+    // code uses reads the record alone, since its next move is as likely to go anywhere.
+    if (!InitializeFields && CurrentRow() != nullptr && HasDataLinks())
         Setup.StartRow = *CurrentRow();
     auto Cursor = std::make_unique<TTableCursor>(std::move(Setup));
     FAppliedMasterValues = Master;
