@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,12 @@ class TPair {
     TPair(const TPair&) = delete;
     TPair& operator=(const TPair&) = delete;
 
+    // Each side's work then starts after a pause of its own, untimed, as a person's action
+    // comes after a pause. Without it a side's first statement finds its server session
+    // idle after one run of the other side or after two, in turn; the median of such a
+    // statement's times then falls on either, by chance, on each side.
+    void PauseBeforeEachSide(std::chrono::microseconds Pause) { FPause = Pause; }
+
     // Each work takes the checksum to fold the records it read into.
     template <class TVarnWork, class TBareWork>
     void Run(TVarnWork&& VarnWork, TBareWork&& BareWork) {
@@ -80,7 +87,9 @@ class TPair {
 
   private:
     template <class TWork>
-    static double Time(TWork&& Work) {
+    double Time(TWork&& Work) const {
+        if (FPause.count() > 0)
+            std::this_thread::sleep_for(FPause);
         auto Start = Clock::now();
         Work();
         return std::chrono::duration<double>(Clock::now() - Start).count();
@@ -94,6 +103,7 @@ class TPair {
     std::vector<double> FVarn;  // seconds of each iteration
     std::vector<double> FBare;
     int64_t FMismatches = 0;
+    std::chrono::microseconds FPause{0};
 };
 
 // Runs a benchmark body; an error ends the benchmark with its message.

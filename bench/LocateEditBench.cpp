@@ -96,6 +96,7 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
         const std::string Operation = "type '" + Text + "' letter by letter";
         TPair Pair(State, Engine.Heading(), Operation + " (per keystroke)",
                    static_cast<int>(Text.size()));
+        Pair.PauseBeforeEachSide(std::chrono::milliseconds(2));
         for (auto _ : State) {
             Form.Clear();
             Pair.Run(
@@ -129,7 +130,7 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     // that the median stands on several even where one text takes a second.
     for (const char* Text : {"Benson", "Morley", "Wilton", "Bensqx", "Xanter"})
         RegisterTimed(Engine + "/BM_TypeText/" + Text, BM_TypeText, Kind, std::string(Text))
-            ->Iterations(Kind == ekSQLite ? 100 : 10);
+            ->Iterations(100);
 }
 
 }  // namespace
