@@ -9,10 +9,19 @@
 #include <string>
 #include <utility>
 
+struct sqlite3_stmt;
+struct pg_result;
+
 namespace varnbench {
 
 // The table's columns in the table's order, as TTable selects them.
 extern const char* const SelectList;
+
+// Read every column of a row of SelectList, as the data layer's cursor does, and give the
+// Name column as a string, as reading a field's AsString does: the current row of a
+// statement, or a row of a result.
+std::string ReadRow(sqlite3_stmt* Statement);
+std::string ReadRow(const pg_result* Result, int Row);
 
 // The byte range that holds every text beginning with Prefix: from Prefix to Prefix with
 // its last byte raised. An index on the column can seek it. REQUIRES: Prefix is non-empty
@@ -100,7 +109,8 @@ void ForEachEngine(
 // when WithPostgres: a server is named), then they run, the summary is printed under Title,
 // ReleaseHeld lets go of what the program itself holds, and the bare engines and the large
 // table file go. Gives the program's exit status.
-int RunBenchmarkProgram(int argc, char** argv, const std::function<void(bool WithPostgres)>& Register,
+int RunBenchmarkProgram(int argc, char** argv,
+                        const std::function<void(bool WithPostgres)>& Register,
                         const std::string& Title, const std::function<void()>& ReleaseHeld = {});
 
 }  // namespace varnbench

@@ -13,11 +13,9 @@ namespace varnbench {
 namespace {
 
 constexpr int NameColumn = 1;
-// The alias through which the data layer opens the same database.
-const char* const AliasName = "VarnBenchPostgres";
 
-// Reads every column of a row, as the data layer's cursor does, and gives the Name
-// column as a string, as reading a field's AsString does.
+}  // namespace
+
 std::string ReadRow(const PGresult* Result, int Row) {
     int64_t Sink = 0;
     for (int C = 0; C < PQnfields(Result); ++C)
@@ -27,6 +25,11 @@ std::string ReadRow(const PGresult* Result, int Row) {
     return std::string(PQgetvalue(Result, Row, NameColumn),
                        static_cast<size_t>(PQgetlength(Result, Row, NameColumn)));
 }
+
+namespace {
+
+// The alias through which the data layer opens the same database.
+const char* const AliasName = "VarnBenchPostgres";
 
 void FoldRows(const PGresult* Result, uint64_t& Sum) {
     for (int Row = 0; Row < PQntuples(Result); ++Row)

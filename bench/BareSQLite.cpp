@@ -13,6 +13,32 @@ namespace {
 
 constexpr int NameColumn = 1;
 
+}  // namespace
+
+std::string ReadRow(sqlite3_stmt* Statement) {
+    int64_t Sink = 0;
+    for (int C = 0; C < sqlite3_column_count(Statement); ++C) {
+        switch (sqlite3_column_type(Statement, C)) {
+            case SQLITE_INTEGER:
+                Sink += sqlite3_column_int64(Statement, C);
+                break;
+            case SQLITE_FLOAT:
+                Sink += static_cast<int64_t>(sqlite3_column_double(Statement, C));
+                break;
+            case SQLITE_TEXT:
+                Sink += *sqlite3_column_text(Statement, C) + sqlite3_column_bytes(Statement, C);
+                break;
+            default:
+                break;
+        }
+    }
+    benchmark::DoNotOptimize(Sink);
+    auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, NameColumn));
+    return std::string(Text, static_cast<size_t>(sqlite3_column_bytes(Statement, NameColumn)));
+}
+
+namespace {
+
 class TStatement {
   public:
     TStatement(sqlite3* Db, const std::string& Sql) : FDb(Db) {
@@ -42,29 +68,7 @@ class TStatement {
         sqlite3_bind_text(FStmt, Index, Text.data(), static_cast<int>(Text.size()),
                           SQLITE_TRANSIENT);
     }
-    // Reads every column of the current row, as the data layer's cursor does, and gives
-    // the Name column as a string, as reading a field's AsString does.
-    std::string ReadRow() const {
-        int64_t Sink = 0;
-        for (int C = 0; C < sqlite3_column_count(FStmt); ++C) {
-            switch (sqlite3_column_type(FStmt, C)) {
-                case SQLITE_INTEGER:
-                    Sink += sqlite3_column_int64(FStmt, C);
-                    break;
-                case SQLITE_FLOAT:
-                    Sink += static_cast<int64_t>(sqlite3_column_double(FStmt, C));
-                    break;
-                case SQLITE_TEXT:
-                    Sink += *sqlite3_column_text(FStmt, C) + sqlite3_column_bytes(FStmt, C);
-                    break;
-                default:
-                    break;
-            }
-        }
-        benchmark::DoNotOptimize(Sink);
-        auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, NameColumn));
-        return std::string(Text, static_cast<size_t>(sqlite3_column_bytes(FStmt, NameColumn)));
-    }
+    std::string ReadRow() const { return varnbench::ReadRow(FStmt); }
 
   private:
     sqlite3* FDb;

@@ -23,8 +23,6 @@ namespace {
 
 using platform::TTable;
 
-constexpr int NameColumn = 1;
-
 // A filter as the application writes it, and the same condition as a programmer writes it
 // for each engine by hand, with its parameters ("?n" for SQLite, "$n" for PostgreSQL).
 struct TFilterCase {
@@ -88,7 +86,7 @@ class TBareSQLiteFilter : public TBareFilter {
         sqlite3_stmt* Statement =
             Prepared(Case, " ORDER BY " + OrderBy + " LIMIT " + std::to_string(Count));
         while (Step(Statement))
-            Fold(Sum, Name(Statement));
+            Fold(Sum, ReadRow(Statement));
         sqlite3_reset(Statement);
     }
     void StartScroll(const TFilterCase& Case, const std::string& OrderBy, uint64_t& Sum) override {
@@ -96,13 +94,13 @@ class TBareSQLiteFilter : public TBareFilter {
             sqlite3_reset(FScroll);
         FScroll = Prepared(Case, " ORDER BY " + OrderBy);
         if (Step(FScroll))
-            Fold(Sum, Name(FScroll));
+            Fold(Sum, ReadRow(FScroll));
     }
     bool ScrollOn(int Count, uint64_t& Sum) override {
         for (int I = 0; I < Count; ++I) {
             if (!Step(FScroll))
                 return false;
-            Fold(Sum, Name(FScroll));
+            Fold(Sum, ReadRow(FScroll));
         }
         return true;
     }
@@ -126,11 +124,6 @@ class TBareSQLiteFilter : public TBareFilter {
             throw std::runtime_error(sqlite3_errmsg(FDb));
         return Rc == SQLITE_ROW;
     }
-    static std::string Name(sqlite3_stmt* Statement) {
-        return {reinterpret_cast<const char*>(sqlite3_column_text(Statement, NameColumn)),
-                static_cast<size_t>(sqlite3_column_bytes(Statement, NameColumn))};
-    }
-
     sqlite3* FDb = nullptr;
     std::map<std::string, sqlite3_stmt*> FStatements;
     sqlite3_stmt* FScroll = nullptr;
@@ -178,8 +171,7 @@ class TBarePostgresFilter : public TBareFilter {
     }
     static void FoldRows(PGresult* Rows, uint64_t& Sum) {
         for (int Row = 0; Row < PQntuples(Rows); ++Row)
-            Fold(Sum, std::string(PQgetvalue(Rows, Row, NameColumn),
-                                  static_cast<size_t>(PQgetlength(Rows, Row, NameColumn))));
+            Fold(Sum, ReadRow(Rows, Row));
     }
 
     TPgConnection FDb;
@@ -365,7 +357,8 @@ int main(int argc, char** argv) {
             });
             ForEachEngine(WithPostgres, RegisterBenchmarks);
         },
-        "Filtered TTable beside the bare engine's hand-written WHERE, same run", [] {
+        "Filtered TTable beside the bare engine's hand-written WHERE, same run",
+        [] {
             HeldBare.reset();
             HeldConnection.reset();
         });

@@ -179,6 +179,19 @@ class PostgresStatement : public Statement {
         return ValueAt(FRow.get(), FRowIndex, Index, FCodePage);
     }
 
+    // A window's rows are read here, field by field without a call through the table of
+    // virtual functions for each.
+    TRow Row() const override {
+        if (!FRow)
+            return TRow(FNames.size());
+        const int Count = PQnfields(FRow.get());
+        TRow Values;
+        Values.reserve(static_cast<size_t>(Count));
+        for (int Field = 0; Field < Count; ++Field)
+            Values.push_back(ValueAt(FRow.get(), FRowIndex, Field, FCodePage));
+        return Values;
+    }
+
     void Reset() override {
         if (FRunning != nullptr)
             Abandon();
