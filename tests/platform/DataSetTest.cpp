@@ -878,15 +878,15 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     UnregisterAlias("NOSUCHDB");
 }
 
-// A failure part-way through a re-read or a multi-record move closes the table as any
-// other failure does, and the data links hear that it closed.
-TEST(ServerFaults, TableDroppedDuringRefreshMoveByOrLookupClosesAndTellsTheLinks) {
+// A failure part-way through a re-read, a multi-record move or a search that walks the
+// records closes the table as any other failure does, and the data links hear that it closed.
+TEST(ServerFaults, TableDroppedDuringRefreshMoveByLookupOrLocateClosesAndTellsTheLinks) {
     testing_support::TPostgresTestDatabase Db(PeopleSql());
     TComponent Owner(nullptr);
     auto* Table = new TTable(&Owner);
     Table->SetDatabaseName(Db.DatabaseName());
     Table->SetTableName("people");
-    // A calculated key makes Lookup walk the records itself.
+    // A calculated key makes Lookup and Locate walk the records themselves.
     auto* Twice = new TField(&Owner);
     Twice->SetFieldName("Twice");
     Twice->SetFieldKind(fkCalculated);
@@ -906,6 +906,7 @@ TEST(ServerFaults, TableDroppedDuringRefreshMoveByOrLookupClosesAndTellsTheLinks
         {"Refresh", [&] { Table->Refresh(); }},
         {"MoveBy", [&] { Table->MoveBy(100); }},
         {"Lookup", [&] { Table->Lookup("Twice", {TValue::FromInteger(-1)}, "Id"); }},
+        {"Locate", [&] { Table->Locate("Twice", "4", {}); }},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);

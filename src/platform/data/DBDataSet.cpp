@@ -501,8 +501,9 @@ bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
     TBookmark Start = GetBookmark();
     bool Found = false;
     TControlsDisabled Disabled(*this);
+    // A database failing under the scan closes the dataset, as when walking it.
     FBOF = true;
-    FEOF = !FCursor->First();
+    FEOF = !CursorMove(&TCursor::First);
     CalculateFields();
     while (!FEOF && !Found) {
         Found = true;
