@@ -30,43 +30,57 @@ constexpr Oid OidType = 26;
 constexpr Oid Float4Type = 700;
 constexpr Oid Float8Type = 701;
 
-// The value of a field of a result's row: the built-in numbers and booleans as numbers, bytea
-// as bytes, anything else as its text.
-TValue ValueAt(const PGresult* Result, int Row, int Index, TCodePage CodePage) {
+// Reads a field of a result's row into Value, a null value: the built-in numbers and
+// booleans as numbers, bytea as bytes, anything else as its text. In place, since a window's
+// rows are read field by field and a value made elsewhere would be moved into it.
+void ReadValue(TValue& Value, const PGresult* Result, int Row, int Index, TCodePage CodePage) {
     if (PQgetisnull(Result, Row, Index))
-        return TValue::Null();
+        return;
     const char* Text = PQgetvalue(Result, Row, Index);
     const char* End = Text + PQgetlength(Result, Row, Index);
     switch (PQftype(Result, Index)) {
         case Int2Type:
         case Int4Type:
         case Int8Type:
-        case OidType: {
-            int64_t Value = 0;
-            std::from_chars(Text, End, Value);
-            return TValue::FromInteger(Value);
-        }
+        case OidType:
+            Value.Kind = TValue::vkInteger;
+            std::from_chars(Text, End, Value.Integer);
+            return;
         case Float4Type:
-        case Float8Type: {
-            double Value = 0;
-            std::from_chars(Text, End, Value);
-            return TValue::FromFloat(Value);
-        }
+        case Float8Type:
+            Value.Kind = TValue::vkFloat;
+            std::from_chars(Text, End, Value.Float);
+            return;
         case BoolType:
-            return TValue::FromInteger(*Text == 't' ? 1 : 0);
+            Value.Kind = TValue::vkInteger;
+            Value.Integer = *Text == 't' ? 1 : 0;
+            return;
         case ByteaType: {
             size_t Size = 0;
             unsigned char* Bytes =
                 PQunescapeBytea(reinterpret_cast<const unsigned char*>(Text), &Size);
             if (Bytes == nullptr)
                 throw EDatabaseError("Out of memory");
-            String Value(reinterpret_cast<const char*>(Bytes), Size);
+            Value.Kind = TValue::vkBlob;
+            Value.Text.assign(reinterpret_cast<const char*>(Bytes), Size);
             PQfreemem(Bytes);
-            return TValue::FromBlob(std::move(Value));
+            return;
         }
         default:
-            return TextFromEngine(Text, static_cast<size_t>(End - Text), CodePage);
+            if (CodePage == cpUTF8) {
+                Value.Kind = TValue::vkText;
+                Value.Text.assign(Text, End);
+            } else {
+                Value = TextFromEngine(Text, static_cast<size_t>(End - Text), CodePage);
+            }
+            return;
     }
+}
+
+TValue ValueAt(const PGresult* Result, int Row, int Index, TCodePage CodePage) {
+    TValue Value;
+    ReadValue(Value, Result, Row, Index, CodePage);
+    return Value;
 }
 
 class PostgresStatement : public Statement {
@@ -184,11 +198,9 @@ class PostgresStatement : public Statement {
     TRow Row() const override {
         if (!FRow)
             return TRow(FNames.size());
-        const int Count = PQnfields(FRow.get());
-        TRow Values;
-        Values.reserve(static_cast<size_t>(Count));
-        for (int Field = 0; Field < Count; ++Field)
-            Values.push_back(ValueAt(FRow.get(), FRowIndex, Field, FCodePage));
+        TRow Values(static_cast<size_t>(PQnfields(FRow.get())));
+        for (size_t Field = 0; Field < Values.size(); ++Field)
+            ReadValue(Values[Field], FRow.get(), FRowIndex, static_cast<int>(Field), FCodePage);
         return Values;
     }
 
