@@ -169,6 +169,8 @@ void BM_LocatePrefix(benchmark::State& State, TEngineKind Kind) {
                    std::string("Locate Name '") + Case.Prefix + "' partial" +
                        (Case.CaseInsensitive ? ", case-insensitive" : ", case-sensitive") +
                        (Case.Exists ? "" : ", absent"));
+        // A search is a person's action, after a pause (see LocateEditBench).
+        Pair.PauseBeforeEachSide(std::chrono::milliseconds(2));
         for (auto _ : State) {
             Table->First();
             Pair.Run(
@@ -265,7 +267,7 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     };
     Register("BM_OpenRead30", BM_OpenRead30)->Arg(1)->Arg(0);
     Register("BM_ReorderRead30", BM_ReorderRead30);
-    Register("BM_LocatePrefix", BM_LocatePrefix)->DenseRange(0, 4);
+    Register("BM_LocatePrefix", BM_LocatePrefix)->DenseRange(0, 4)->Iterations(300);
     Register("BM_Next1000", BM_Next1000)->Arg(0)->Arg(1);
     // A full scan takes seconds on a server: once there.
     Register("BM_ScanAll", BM_ScanAll)
