@@ -176,8 +176,9 @@ TEST_P(TableTest, ChangingTheOrderKeepsTheCurrentRecord) {
     }
 }
 
-// A table that a link follows reads the new order's window from the current record; one
-// that only code uses reads the record alone. Both stand on it, whatever changed meanwhile.
+// A re-sort reads differently whether a link follows the table (the window from the current
+// record) or only code uses it (the record alone); either way the new order stands on the
+// current record, both ways from there, whatever changed meanwhile.
 TEST_P(TableTest, ANewOrderReadsAroundTheCurrentRecordEvenWhenItChangedMeanwhile) {
     auto* Source = new TDataSource(&Owner);
     Source->SetDataSet(Table);
