@@ -10,6 +10,7 @@
 
 #include "platform/core/LetterCase.h"
 #include "platform/data/DBTables.h"
+#include "support/DataSetProbes.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;
@@ -274,13 +275,8 @@ TEST_P(Letters, ACollationThatIsNoByteOrderWalksAndSeeksAsTheEngineSortsIt) {
         std::vector<std::string> Expected = Words->Column("SELECT \"Id\"" + Order);
         std::vector<std::string> Texts =
             Words->Column("SELECT \"" + std::string(Field) + "\"" + Order);
-        std::vector<std::string> Forward, Backward;
-        for (Table->First(); !Table->GetEOF(); Table->Next())
-            Forward.push_back(Table->FieldByName("Id")->GetAsString());
-        for (Table->Last(); !Table->GetBOF(); Table->Prior())
-            Backward.insert(Backward.begin(), Table->FieldByName("Id")->GetAsString());
-        EXPECT_EQ(Forward, Expected);
-        EXPECT_EQ(Backward, Expected);
+        EXPECT_EQ(testing_support::WalkForward(Table), Expected);
+        EXPECT_EQ(testing_support::WalkBackward(Table), Expected);
 
         struct {
             const char* Value;

@@ -9,6 +9,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/data/DBTables.h"
 #include "support/CodePageScope.h"
+#include "support/DataSetProbes.h"
 #include "support/TestDatabase.h"
 
 using namespace platform;
@@ -250,13 +251,8 @@ TEST_P(TextTest, OrderByTextWithLostCharactersVisitsEveryRowOnceAndKeepsItsPlace
 
     TCodePageScope Scope(cpWindows1252);
     TTable* Table = OpenTable("names", "name");
-    std::vector<std::string> Forward, Backward;
-    for (Table->First(); !Table->GetEOF(); Table->Next())
-        Forward.push_back(Table->FieldByName("id")->GetAsString());
-    for (Table->Last(); !Table->GetBOF(); Table->Prior())
-        Backward.insert(Backward.begin(), Table->FieldByName("id")->GetAsString());
-    EXPECT_EQ(Forward, Expected);
-    EXPECT_EQ(Backward, Expected);
+    EXPECT_EQ(testing_support::WalkForward(Table, "id"), Expected);
+    EXPECT_EQ(testing_support::WalkBackward(Table, "id"), Expected);
     // A bookmark on such a row, and a change of order, come back to it.
     ASSERT_TRUE(Table->Locate("id", "1077", {}));
     TBookmark Mark = Table->GetBookmark();

@@ -9,19 +9,19 @@
 
 namespace testing_support {
 
-// The Id of every record, walking forward from First.
-inline std::vector<std::string> WalkForward(platform::TDataSet* Data) {
+// The Id (or the field IdField) of every record, walking forward from First.
+inline std::vector<std::string> WalkForward(platform::TDataSet* Data, const char* IdField = "Id") {
     std::vector<std::string> Ids;
     for (Data->First(); !Data->GetEOF(); Data->Next())
-        Ids.push_back(Data->FieldByName("Id")->GetAsString());
+        Ids.push_back(Data->FieldByName(IdField)->GetAsString());
     return Ids;
 }
 
-// The Id of every record in the dataset's order, walking backward from Last.
-inline std::vector<std::string> WalkBackward(platform::TDataSet* Data) {
+// The same in the dataset's order, walking backward from Last.
+inline std::vector<std::string> WalkBackward(platform::TDataSet* Data, const char* IdField = "Id") {
     std::vector<std::string> Ids;
     for (Data->Last(); !Data->GetBOF(); Data->Prior())
-        Ids.insert(Ids.begin(), Data->FieldByName("Id")->GetAsString());
+        Ids.insert(Ids.begin(), Data->FieldByName(IdField)->GetAsString());
     return Ids;
 }
 
