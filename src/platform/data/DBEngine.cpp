@@ -78,6 +78,27 @@ bool engine::IsValidUTF8(const String& Text) {
     return CodePageToUTF8(Text, cpUTF8) == Text;
 }
 
+String engine::LikeEscaped(const String& Text) {
+    String Result;
+    for (char C : Text) {
+        if (C == '%' || C == '_' || C == '\\')
+            Result += '\\';
+        Result += C;
+    }
+    return Result;
+}
+
+String engine::GlobEscaped(const String& Text) {
+    String Result;
+    for (char C : Text) {
+        if (C == '*' || C == '?' || C == '[')
+            Result += String("[") + C + "]";
+        else
+            Result += C;
+    }
+    return Result;
+}
+
 String engine::Connection::NameInSql(const String& Name) const {
     return IsPlainIdentifier(Name) ? Name : QuoteIdentifier(Name);
 }

@@ -184,6 +184,11 @@ const char* PostgresCollationFor(const String& Value);
 // A name of letters, digits and "_" that does not begin with a digit.
 bool IsPlainIdentifier(const String& Name);
 
+// Text as a pattern that matches exactly it: for LIKE with backslash as the escape ('%',
+// '_' and '\' escaped), and for GLOB ('*', '?' and '[' each in a class of its own).
+String LikeEscaped(const String& Text);
+String GlobEscaped(const String& Text);
+
 // Both engines give and take text as UTF-8. A connection converts text between the code
 // page that was set when it opened (GetCodePage) and UTF-8, for its whole life, at its
 // edge only: in a single-byte code page, SQL text and bound text are converted to UTF-8

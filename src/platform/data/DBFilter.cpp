@@ -783,9 +783,9 @@ class TSqlWriter {
     String PrefixTest(const TFilterOperand& Field, const String& Prefix) {
         if (FPostgres)
             return Text(Field, IsAsciiText(Prefix)) + " LIKE " +
-                   ValueParam(Field, LikeEscaped(Prefix) + "%") + PgEscape;
+                   ValueParam(Field, engine::LikeEscaped(Prefix) + "%") + PgEscape;
         return Text(Field, IsAsciiText(Prefix)) + " GLOB " +
-               ValueParam(Field, GlobEscaped(Prefix) + "*");
+               ValueParam(Field, engine::GlobEscaped(Prefix) + "*");
     }
 
     // The part is found in the field's text with the letters of both folded: on SQLite by
@@ -795,13 +795,13 @@ class TSqlWriter {
     String Containing(const TFilterOperand& Field, const String& Part) {
         if (FPostgres)
             return Column(Field) + "::text COLLATE " + engine::PostgresCollationFor(Part) +
-                   " ILIKE " + TextParam("%" + LikeEscaped(Part) + "%") + PgEscape;
+                   " ILIKE " + TextParam("%" + engine::LikeEscaped(Part) + "%") + PgEscape;
         TFilterOperand Plain = Field;
         Plain.Upper = false;
         if (IsAsciiText(Part)) {
             // An escape clause costs the engine a little at every record it tests: it is
             // written only for a part that needs one.
-            const String Escaped = LikeEscaped(Part);
+            const String Escaped = engine::LikeEscaped(Part);
             return Text(Plain) + " LIKE " + TextParam("%" + Escaped + "%") +
                    (Escaped == Part ? "" : " ESCAPE '\\'");
         }
@@ -825,40 +825,19 @@ class TSqlWriter {
         return FPostgres ? Condition : "likelihood(" + Condition + ", 0.9)";
     }
 
-    static String LikeEscaped(const String& S) {
-        String Result;
-        for (char C : S) {
-            if (C == '%' || C == '_' || C == '\\')
-                Result += '\\';
-            Result += C;
-        }
-        return Result;
-    }
-
-    static String GlobEscaped(const String& S) {
-        String Result;
-        for (char C : S) {
-            if (C == '*' || C == '?' || C == '[')
-                Result += String("[") + C + "]";
-            else
-                Result += C;
-        }
-        return Result;
-    }
-
     // A LIKE pattern in the kept form as a GLOB pattern.
     static String GlobOfLike(const String& Pattern) {
         String Result;
         for (size_t I = 0; I < Pattern.size(); ++I) {
             char C = Pattern[I];
             if (C == '\\' && I + 1 < Pattern.size())
-                Result += GlobEscaped(String(1, Pattern[++I]));
+                Result += engine::GlobEscaped(String(1, Pattern[++I]));
             else if (C == '%')
                 Result += '*';
             else if (C == '_')
                 Result += '?';
             else
-                Result += GlobEscaped(String(1, C));
+                Result += engine::GlobEscaped(String(1, C));
         }
         return Result;
     }

@@ -415,13 +415,7 @@ class PostgresConnection : public Connection {
     }
 
     String PrefixPattern(const String& Prefix, bool) const override {
-        String Pattern;
-        for (char C : Prefix) {
-            if (C == '%' || C == '_' || C == '\\')
-                Pattern += '\\';
-            Pattern += C;
-        }
-        return Pattern + "%";
+        return LikeEscaped(Prefix) + "%";
     }
 
     String ByteCollation() const override { return "\"C\""; }

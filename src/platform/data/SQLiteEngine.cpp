@@ -301,22 +301,9 @@ class SQLiteConnection : public Connection {
     // A LIKE pattern for an ASCII prefix ignoring case, else a GLOB pattern, which folding
     // leaves a pattern of the same meaning.
     String PrefixPattern(const String& Prefix, bool CaseInsensitive) const override {
-        String Pattern;
-        if (CaseInsensitive && IsAsciiText(Prefix)) {
-            for (char C : Prefix) {
-                if (C == '%' || C == '_' || C == '\\')
-                    Pattern += '\\';
-                Pattern += C;
-            }
-            return Pattern + "%";
-        }
-        for (char C : Prefix) {
-            if (C == '*' || C == '?' || C == '[')
-                Pattern += String("[") + C + "]";
-            else
-                Pattern += C;
-        }
-        return Pattern + "*";
+        if (CaseInsensitive && IsAsciiText(Prefix))
+            return LikeEscaped(Prefix) + "%";
+        return GlobEscaped(Prefix) + "*";
     }
 
     String ByteCollation() const override { return "BINARY"; }
