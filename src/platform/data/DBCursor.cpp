@@ -558,23 +558,19 @@ std::vector<TTableCursor::TConditions> TTableCursor::SeekTerms(TDirection Direct
     const bool NullsAreBeyond = (Direction == dForward) != NullsFirst;
     if (OnlyLeadingOrderColumnMayBeNull())
         return LeadingNullSeekTerms(Direction, Key, Inclusive, NullsAreBeyond);
-    auto Equal = [&](size_t I) -> TCondition {
-        const String& Column = FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
-        if (Key[I].IsNull())
-            return {Column + " IS NULL", {}};
-        return {Column + " = " + ParamMark, {Key[I]}};
+    // The records equal to Key on its first Count columns.
+    auto EqualOnFirst = [&](size_t Count) {
+        const auto Columns = FSetup.OrderColumns.begin();
+        TConditions Conditions;
+        AddKeyEquality(Conditions, std::vector<int>(Columns, Columns + static_cast<long>(Count)),
+                       TRow(Key.begin(), Key.begin() + static_cast<long>(Count)));
+        return Conditions;
     };
     std::vector<TConditions> Terms;
-    if (Inclusive) {
-        TConditions Term;
-        for (size_t I = 0; I < Key.size(); ++I)
-            Term.push_back(Equal(I));
-        Terms.push_back(Term);
-    }
+    if (Inclusive)
+        Terms.push_back(EqualOnFirst(Key.size()));
     for (size_t I = Key.size(); I-- > 0;) {
-        TConditions Prefix;
-        for (size_t J = 0; J < I; ++J)
-            Prefix.push_back(Equal(J));
+        const TConditions Prefix = EqualOnFirst(I);
         const String& Column = FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])];
         std::vector<TCondition> Beyond;
         if (Key[I].IsNull()) {
@@ -769,8 +765,8 @@ String TTableCursor::KeysFirstSql(TDirection Direction, const TConditions& Filte
     int ParamNo = 1;
     const String Table = QuoteSqlName(FSetup.Table);
     return "SELECT " + FSelectList + " FROM " + Table + " WHERE " + Identity + " IN (SELECT " +
-           Keys + " FROM " + Table + WhereClause(Conditions, ParamNo) + OrderBy(Direction) +
-           Limit + ")" + OrderBy(Direction);
+           Keys + " FROM " + Table + WhereClause(Conditions, ParamNo) + OrderBy(Direction) + Limit +
+           ")" + OrderBy(Direction);
 }
 
 bool TTableCursor::HeldReadStandsAt(TDirection Direction) {
