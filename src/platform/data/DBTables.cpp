@@ -116,9 +116,17 @@ void TTable::SetIndexFieldNames(const String& Value) {
         FIndexFieldNames = Value;
         return;
     }
-    // An order the table refuses is refused before the cursor is touched: nothing changes.
-    CheckOrder(*Connection(), Value, false);
     TOrderRestorer Restorer(*this, FIndexFieldNames);
+    // The indexes as the database has them now; a database that fails to tell fails as the
+    // reopening would, and leaves the table closed.
+    try {
+        ReadIndexesFor(*Connection(), Value);
+    } catch (const EDatabaseError&) {
+        Close();
+        throw;
+    }
+    // An order the table refuses is refused before the cursor is touched: nothing changes.
+    CheckOrder(Value);
     FIndexFieldNames = Value;
     ReopenCursor(true);
 }
@@ -161,10 +169,9 @@ bool TTable::ForgetStructure() {
 void TTable::ReadIndexDefs(TIndexDefs& Defs) {
     if (Trim(FTableName).empty())
         throw EDatabaseError(NamedMessage("No table name given"));
-    // While the table is open its index list is read once: a grid asks for it at every
-    // title click, and reading the catalogue costs more than the re-sort itself.
-    if (!GetActive() || !FKnownIndexesRead)
-        ReadKnownIndexes(*Connection());
+    // Read from the database every time, so that an index made since the table opened is
+    // offered at once; the engine knows whether what it read before still holds.
+    ReadKnownIndexes(*Connection());
     for (const engine::TIndexInfo& Info : FKnownIndexes) {
         auto* Def = static_cast<TIndexDef*>(Defs.Add());
         Def->Name = Info.Name;
@@ -243,20 +250,18 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
     return Types;
 }
 
-std::vector<int> TTable::CheckOrder(engine::Connection& Db, const String& Order,
-                                    bool ReadIndexesAnew) {
+void TTable::ReadIndexesFor(engine::Connection& Db, const String& Order) {
+    if (IsLocalDatabase() && !SplitFieldNames(Order).empty())
+        ReadKnownIndexes(Db);
+}
+
+std::vector<int> TTable::CheckOrder(const String& Order) const {
     std::vector<String> Names = SplitFieldNames(Order);
     std::vector<int> OrderColumns = ResolveOrder(Names);
     if (!Names.empty() && IsLocalDatabase()) {
-        // The indexes read at Open serve the check; only an order they do not serve makes
-        // the table read them again, in case an index was made since.
-        auto Served = [&] {
-            return std::any_of(FKnownIndexes.begin(), FKnownIndexes.end(),
-                               [&](const engine::TIndexInfo& I) { return IndexServes(I, Names); });
-        };
-        if (ReadIndexesAnew || !Served())
-            ReadKnownIndexes(Db);
-        if (!Served())
+        bool Served = std::any_of(FKnownIndexes.begin(), FKnownIndexes.end(),
+                                  [&](const engine::TIndexInfo& I) { return IndexServes(I, Names); });
+        if (!Served)
             throw EDatabaseError(NamedMessage(NoIndexMessage(Order)));
     }
     if (Names.empty() && FHasPrimaryKey)
@@ -271,7 +276,6 @@ std::vector<int> TTable::CheckOrder(engine::Connection& Db, const String& Order,
 
 void TTable::ReadKnownIndexes(engine::Connection& Db) {
     FKnownIndexes = Db.TableIndexes(FTableName);
-    FKnownIndexesRead = true;
 }
 
 String TTable::NoIndexMessage(const String& Order) const {
@@ -322,14 +326,14 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
 
     // 1. The structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
-        FKnownIndexesRead = false;
         std::vector<TFieldType> Types = ReadStructure(*Db);
         BindFields(FColumns, Types);
     }
 
     // 2. The order: the named fields, or the primary key; a local table needs an index
     // whose leading fields they are.
-    std::vector<int> OrderColumns = CheckOrder(*Db, FIndexFieldNames, InitializeFields);
+    ReadIndexesFor(*Db, FIndexFieldNames);
+    std::vector<int> OrderColumns = CheckOrder(FIndexFieldNames);
 
     // 3. The cursor over the records in that order, a detail table's kept to its master's,
     // those the filter selects.

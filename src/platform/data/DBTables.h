@@ -93,10 +93,12 @@ class TTable : public TDBDataSet {
     std::vector<TFieldType> ReadStructure(engine::Connection& Db);
     // The positions in the columns of the fields Names; fails for a field the table lacks.
     std::vector<int> ResolveOrder(const std::vector<String>& Names) const;
+    // A local table's order is checked against its indexes as the database has them now:
+    // reads them when the order names fields.
+    void ReadIndexesFor(engine::Connection& Db, const String& Order);
     // The columns of Order (the primary key's for none), or EDatabaseError for an order the
-    // table refuses (see SetIndexFieldNames). A local table's indexes are read anew when
-    // ReadIndexesAnew or when those known do not serve the order.
-    std::vector<int> CheckOrder(engine::Connection& Db, const String& Order, bool ReadIndexesAnew);
+    // table refuses (see SetIndexFieldNames), by the indexes ReadIndexesFor read.
+    std::vector<int> CheckOrder(const String& Order) const;
     String NoIndexMessage(const String& Order) const;
     void ReadKnownIndexes(engine::Connection& Db);
     TTableCursorSetup CursorSetup(std::shared_ptr<engine::Connection> Db,
@@ -118,7 +120,6 @@ class TTable : public TDBDataSet {
     std::vector<int> FIndexFieldIndexes;  // positions in Fields() of the current order's fields
     std::optional<std::vector<TValue>> FAppliedMasterValues;
     std::vector<engine::TIndexInfo> FKnownIndexes;  // as last read
-    bool FKnownIndexesRead = false;                 // since the table was opened
 };
 
 // The rows of an SQL statement, read in sequence. A filter selects from the statement's

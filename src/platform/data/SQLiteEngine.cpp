@@ -180,14 +180,11 @@ class SQLiteConnection : public Connection {
         return Prepared;
     }
 
-    // The columns of a table are remembered while the schema stays as it was: its version
-    // changes with every change of structure, made through any connection.
+    // The columns and indexes of a table are remembered while the schema stays as it was:
+    // its version changes with every change of structure (a new index too), made through
+    // any connection, and reading it costs far less than reading the catalogue.
     std::vector<TColumnInfo> TableColumns(const String& Table) override {
-        int64_t Version = SchemaVersion();
-        if (Version != FKnownSchemaVersion) {
-            FKnownColumns.clear();
-            FKnownSchemaVersion = Version;
-        }
+        ForgetStructureIfChanged();
         auto Known = FKnownColumns.find(Table);
         if (Known != FKnownColumns.end())
             return Known->second;
@@ -196,7 +193,10 @@ class SQLiteConnection : public Connection {
         return Columns;
     }
 
-    bool ForgetTable(const String& Table) override { return FKnownColumns.erase(Table) > 0; }
+    bool ForgetTable(const String& Table) override {
+        FKnownIndexes.erase(Table);
+        return FKnownColumns.erase(Table) > 0;
+    }
 
     std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
         // The plain pragma costs a new connection far less to prepare than a query over the
@@ -232,6 +232,14 @@ class SQLiteConnection : public Connection {
 
     std::vector<TIndexInfo> TableIndexes(const String& Table) override {
         std::vector<TColumnInfo> Columns = TableColumns(Table);
+        auto Known = FKnownIndexes.find(Table);
+        if (Known != FKnownIndexes.end())
+            return Known->second;
+        return FKnownIndexes[Table] = ReadTableIndexes(Table, Columns);
+    }
+
+    std::vector<TIndexInfo> ReadTableIndexes(const String& Table,
+                                             const std::vector<TColumnInfo>& Columns) {
         // Every index with its fields, in the order in which the indexes were made.
         Statement& List = Cached(
             FIndexesStatement,
@@ -356,6 +364,15 @@ class SQLiteConnection : public Connection {
         return AutoIncrement != 0;
     }
 
+    void ForgetStructureIfChanged() {
+        int64_t Version = SchemaVersion();
+        if (Version == FKnownSchemaVersion)
+            return;
+        FKnownColumns.clear();
+        FKnownIndexes.clear();
+        FKnownSchemaVersion = Version;
+    }
+
     int64_t SchemaVersion() {
         Statement& Version = Cached(FSchemaVersionStatement, "PRAGMA schema_version");
         int64_t Result = Version.Step() ? Version.Column(0).Integer : -1;
@@ -376,6 +393,7 @@ class SQLiteConnection : public Connection {
     std::unique_ptr<Statement> FIndexesStatement;
     std::unique_ptr<Statement> FSchemaVersionStatement;
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
+    std::map<String, std::vector<TIndexInfo>> FKnownIndexes;
     int64_t FKnownSchemaVersion = -1;
 };
 
