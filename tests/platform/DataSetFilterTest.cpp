@@ -261,6 +261,43 @@ TEST_P(FilterTableTest, OnFilterRecordDecidesOnTheClientAfterTheEnginesFilter) {
     EXPECT_EQ(Table->RecordCount(), 0);
 }
 
+// Deciding on a record calculates its fields for OnFilterRecord; a move that finds no record
+// to accept must not leave them beside the current record's data.
+TEST_P(FilterTableTest, AMoveThatFindsNothingToAcceptKeepsTheCurrentRecordsCalculatedFields) {
+    auto* Twice = new TField(&Owner);
+    Twice->SetFieldName("Twice");
+    Twice->SetFieldKind(fkCalculated);
+    Twice->SetDataType(ftInteger);
+    Twice->SetDataSet(Table);
+    Table->OnCalcFields = [&](TDataSet* Data) {
+        Twice->SetValue(TValue::FromInteger(Data->FieldByName("Id")->GetAsInteger() * 2));
+    };
+    Table->SetOnFilterRecord([](TDataSet* Data, bool& Accept) {
+        Accept = Data->FieldByName("Id")->GetAsInteger() == 1;
+    });
+    Table->SetFiltered(true);
+    Table->Open();
+    auto ExpectOnTheFirstRecord = [&](const char* After) {
+        SCOPED_TRACE(After);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "1");
+        EXPECT_EQ(Twice->GetAsString(), "2");
+    };
+    ExpectOnTheFirstRecord("Open");
+    Table->Next();
+    EXPECT_TRUE(Table->GetEOF());
+    ExpectOnTheFirstRecord("Next");
+    EXPECT_EQ(Table->PeekRecords(30, [] {}), 0);  // a grid reading ahead
+    ExpectOnTheFirstRecord("PeekRecords");
+    EXPECT_EQ(Table->RecordCount(), 1);
+    ExpectOnTheFirstRecord("RecordCount");
+    TBookmark First = Table->GetBookmark();
+    EXPECT_FALSE(Table->Locate("Id", "2", {}));
+    ExpectOnTheFirstRecord("Locate");
+    Table->Prior();
+    ExpectOnTheFirstRecord("Prior");
+    EXPECT_EQ(Table->GetBookmark(), First);
+}
+
 TEST_P(FilterTableTest, ADetailTableFiltersTheRecordsOfItsMaster) {
     Db->Execute(
         "CREATE TABLE orders (\"OrderNo\" INTEGER PRIMARY KEY, \"CustNo\" INTEGER,"

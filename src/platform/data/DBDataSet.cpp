@@ -270,8 +270,15 @@ std::unique_ptr<TCursor> TDataSet::MakeCursor(bool InitializeFields) {
 
 bool TDataSet::AcceptsCurrentRecord() {
     // The fields read the record the cursor is deciding on, before the dataset's flags say
-    // that it has one.
+    // that it has one. Its calculated values stand in for the current record's only while
+    // deciding: a move that accepts nothing stays on a record whose values they are not,
+    // and a move that accepts one calculates it again.
     TFlagGuard Filtering(FFilteringRecord);
+    struct TCalcValuesRestorer {
+        std::vector<TValue>& Values;
+        std::vector<TValue> Saved;
+        ~TCalcValuesRestorer() { Values = std::move(Saved); }
+    } Restorer{FCalcValues, FCalcValues};
     CalculateFields();
     bool Accept = true;
     if (FOnFilterRecord)
@@ -354,12 +361,13 @@ void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, boo
     CheckActive();
     if (AtEndAhead)
         return;
-    if (CursorMove(Move)) {
-        AtEndBehind = false;
+    // A step leaves the end behind it even when there is no record to step to: the one
+    // record of a dataset, stepped past, is at its end ahead only, and still shown.
+    AtEndBehind = false;
+    if (CursorMove(Move))
         AfterMove(Distance);
-    } else {
+    else
         AtEndAhead = true;
-    }
 }
 
 int TDataSet::MoveBy(int Distance) {
@@ -466,7 +474,7 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
         if (Field->FFieldKind != fkData)
             AllData = false;
     }
-    // A number field never equals a text that is no number; asking the engine would
+    // A field never equals a text that is no value of its type; asking the engine would
     // only fail on one and find nothing on another.
     if (!Options.Contains(loPartialKey))
         for (size_t I = 0; I < Fields.size(); ++I)
