@@ -457,6 +457,52 @@ TEST_P(EngineTest, Locate_NumberFieldAndTextThatIsNoNumberFindNothing) {
     EXPECT_EQ(Table.FieldByName("Id")->GetAsString(), "3");
 }
 
+// One engine fails on text that is no value of a column's type where the other finds
+// nothing: both find nothing, and stay on the record.
+TEST_P(EngineTest, Locate_TextThatIsNoValueOfTheFieldsTypeFindsNothing) {
+    auto Db = TTestDatabase::Make(
+        GetParam(),
+        "CREATE TABLE t (Id INTEGER PRIMARY KEY, Small SMALLINT, Price REAL, Flag BOOLEAN,"
+        " Day DATE, Stamp TIMESTAMP);"
+        "INSERT INTO t VALUES (1, 12, 2.5, TRUE, '2024-03-01', '2024-03-01 10:30:00'),"
+        " (2, 13, 3.5, FALSE, '2024-02-29', '2024-02-29 23:59:59');");
+    TTable Table(nullptr);
+    Table.SetDatabaseName(Db->DatabaseName());
+    Table.SetTableName("t");
+    Table.Open();
+    struct Case {
+        const char* Field;
+        const char* Text;
+        const char* FoundId;  // null: nothing found
+    } Cases[] = {
+        {"Id", "1.5", nullptr},
+        {"Id", "1e0", nullptr},
+        {"Id", "99999999999999999999", nullptr},
+        {"Id", " 2 ", "2"},
+        {"Small", "40000", nullptr},
+        {"Small", "13", "2"},
+        {"Price", "0x10", nullptr},
+        {"Price", "inf", nullptr},
+        {"Price", "3.5", "2"},
+        {"Flag", "abc", nullptr},
+        {"Day", "31.02.2026", nullptr},
+        {"Day", "2026-02-31", nullptr},
+        {"Day", "2023-02-29", nullptr},
+        {"Day", "2024-02-29", "2"},
+        {"Stamp", "2024-03-01 25:00:00", nullptr},
+        {"Stamp", "yesterday", nullptr},
+        {"Stamp", "2024-03-01 10:30:00", "1"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Field) + " " + C.Text);
+        Table.First();
+        bool Found = false;
+        ASSERT_NO_THROW(Found = Table.Locate(C.Field, C.Text, {}));
+        EXPECT_EQ(Found, C.FoundId != nullptr);
+        EXPECT_EQ(Table.FieldByName("Id")->GetAsString(), C.FoundId ? C.FoundId : "1");
+    }
+}
+
 TEST_P(EngineTest, FieldValues_AsTextAndNull) {
     auto Db = TTestDatabase::Make(
         GetParam(),

@@ -134,8 +134,9 @@ class TField : public TComponent {
 
   private:
     friend class TDataSet;
-    // False when the field holds numbers and Text is no number: then no value of the
-    // field equals Text.
+    // False when Text is no value of the field's type (a fraction for an integer, a date
+    // that is no date of the calendar, ...): then no value of the field equals Text, and
+    // the engines are not asked, since one would fail where another finds nothing.
     bool CanEqualText(const String& Text) const;
 
     TComponentRef<TDataSet> FLookupDataSet{this};

@@ -2,6 +2,8 @@
 #include "platform/data/DB.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,13 +18,124 @@ String FloatText(double Value) {
     return Buffer;
 }
 
+// Decimal digits from At on; gives how many there are.
+size_t SkipDigits(const String& Text, size_t& At) {
+    size_t Start = At;
+    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9')
+        ++At;
+    return At - Start;
+}
+
+// Whether Text, blanks around it aside, is a decimal number: [+-]digits[.digits][e[+-]digits],
+// as every engine reads one (no hexadecimal, no "inf").
 bool IsNumberText(const String& Text) {
-    String Trimmed = Trim(Text);
-    if (Trimmed.empty())
+    const String Number = Trim(Text);
+    size_t At = 0;
+    if (At < Number.size() && (Number[At] == '+' || Number[At] == '-'))
+        ++At;
+    size_t Digits = SkipDigits(Number, At);
+    if (At < Number.size() && Number[At] == '.') {
+        ++At;
+        Digits += SkipDigits(Number, At);
+    }
+    if (Digits == 0)
         return false;
-    char* End = nullptr;
-    std::strtod(Trimmed.c_str(), &End);
-    return End == Trimmed.c_str() + Trimmed.size();
+    if (At < Number.size() && (Number[At] == 'e' || Number[At] == 'E')) {
+        ++At;
+        if (At < Number.size() && (Number[At] == '+' || Number[At] == '-'))
+            ++At;
+        if (SkipDigits(Number, At) == 0)
+            return false;
+    }
+    return At == Number.size();
+}
+
+// Whether Text, blanks around it aside, is a whole number from Low to High.
+bool IsIntegerTextWithin(const String& Text, int64_t Low, int64_t High) {
+    const String Number = Trim(Text);
+    size_t At = Number.empty() || (Number[0] != '+' && Number[0] != '-') ? 0 : 1;
+    if (At == Number.size() || SkipDigits(Number, At) == 0 || At != Number.size())
+        return false;
+    errno = 0;
+    long long Value = std::strtoll(Number.c_str(), nullptr, 10);
+    return errno != ERANGE && Value >= Low && Value <= High;
+}
+
+bool IsBooleanText(const String& Text) {
+    static const char* const Spellings[] = {"true", "false", "t", "f",   "yes", "no",
+                                            "y",    "n",     "on", "off", "1",   "0"};
+    const String Word = LowerCase(Trim(Text));
+    return std::any_of(std::begin(Spellings), std::end(Spellings),
+                       [&](const char* Spelling) { return Word == Spelling; });
+}
+
+// Reads Count digits at At as a number; false when they are not all digits.
+bool ReadDigits(const String& Text, size_t& At, size_t Count, int& Value) {
+    if (At + Count > Text.size())
+        return false;
+    Value = 0;
+    for (size_t End = At + Count; At < End; ++At) {
+        if (Text[At] < '0' || Text[At] > '9')
+            return false;
+        Value = Value * 10 + (Text[At] - '0');
+    }
+    return true;
+}
+
+bool ReadIsoDate(const String& Text, size_t& At) {
+    int Year = 0, Month = 0, Day = 0;
+    if (!ReadDigits(Text, At, 4, Year) || At >= Text.size() || Text[At++] != '-' ||
+        !ReadDigits(Text, At, 2, Month) || At >= Text.size() || Text[At++] != '-' ||
+        !ReadDigits(Text, At, 2, Day))
+        return false;
+    static const int DaysIn[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (Year < 1 || Month < 1 || Month > 12 || Day < 1 || Day > DaysIn[Month - 1])
+        return false;
+    bool Leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+    return Month != 2 || Day <= 28 || Leap;
+}
+
+// HH:MM, with :SS and a fraction if given, and a zone (Z, +HH, +HH:MM) if given.
+bool ReadIsoTime(const String& Text, size_t& At) {
+    int Hour = 0, Minute = 0, Second = 0;
+    if (!ReadDigits(Text, At, 2, Hour) || At >= Text.size() || Text[At++] != ':' ||
+        !ReadDigits(Text, At, 2, Minute) || Hour > 23 || Minute > 59)
+        return false;
+    if (At < Text.size() && Text[At] == ':') {
+        ++At;
+        if (!ReadDigits(Text, At, 2, Second) || Second > 59)
+            return false;
+        if (At < Text.size() && Text[At] == '.' && (++At, SkipDigits(Text, At) == 0))
+            return false;
+    }
+    if (At < Text.size() && Text[At] == 'Z')
+        ++At;
+    else if (At < Text.size() && (Text[At] == '+' || Text[At] == '-')) {
+        ++At;
+        int ZoneHours = 0, ZoneMinutes = 0;
+        if (!ReadDigits(Text, At, 2, ZoneHours))
+            return false;
+        if (At < Text.size() && Text[At] == ':' && (++At, !ReadDigits(Text, At, 2, ZoneMinutes)))
+            return false;
+    }
+    return true;
+}
+
+// Whether Text, blanks around it aside, is a date, time or date and time of Type in the
+// ISO 8601 form the fields show; a date and time may be a date alone.
+bool IsIsoDateTimeText(const String& Text, TFieldType Type) {
+    const String Value = Trim(Text);
+    size_t At = 0;
+    bool Read = false;
+    if (Type == ftDate)
+        Read = ReadIsoDate(Value, At);
+    else if (Type == ftTime)
+        Read = ReadIsoTime(Value, At);
+    else
+        Read = ReadIsoDate(Value, At) &&
+               (At == Value.size() ||
+                ((Value[At] == ' ' || Value[At] == 'T') && ReadIsoTime(Value, ++At)));
+    return Read && At == Value.size();
 }
 
 // A field's value as a number of type T; text is converted by Convert, and text that is no
@@ -153,7 +266,27 @@ void TField::SetFieldKind(TFieldKind Value) {
 }
 
 bool TField::CanEqualText(const String& Text) const {
-    return !IsNumericFieldType(GetDataType()) || IsNumberText(Text);
+    switch (FDataType) {
+        case ftSmallint:
+            return IsIntegerTextWithin(Text, INT16_MIN, INT16_MAX);
+        case ftWord:
+            return IsIntegerTextWithin(Text, 0, UINT16_MAX);
+        case ftInteger:
+        case ftAutoInc:
+            return IsIntegerTextWithin(Text, INT64_MIN, INT64_MAX);
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            return IsNumberText(Text);
+        case ftBoolean:
+            return IsBooleanText(Text);
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            return IsIsoDateTimeText(Text, FDataType);
+        default:
+            return true;
+    }
 }
 
 bool TField::IsBlob() const {
