@@ -273,8 +273,4 @@ class TAcceptingCursor : public TCursor {
     bool FOnRecord = false;
 };
 
-// Turns a list of values into text and back, for bookmarks.
-String EncodeValues(const std::vector<TValue>& Values);
-std::vector<TValue> DecodeValues(const String& Text);
-
 }  // namespace platform
