@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "platform/data/DBCursor.h"
+#include "platform/data/TableCursor.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform {
