@@ -1,14 +1,12 @@
-// Cursors: how a dataset walks the records of a database. A table cursor is a window
-// over the engine's ordered result, moved by seeking on the order's key; a query cursor
-// reads its statement's rows in sequence.
+// Cursors: how a dataset walks the records of a database. TCursor is what a dataset moves;
+// the table cursor (TableCursor.h), the query cursor (QueryCursor.h) and the accepting
+// cursor (AcceptingCursor.h) are its kinds.
 #pragma once
 
-#include <deque>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/data/DB.h"
 #include "platform/data/DBEngine.h"
 
 namespace platform {
@@ -40,47 +38,6 @@ class TCursor {
     virtual std::optional<std::optional<TRow>> Lookup(const std::vector<int>& KeyColumns,
                                                       const std::vector<TValue>& KeyValues,
                                                       const std::vector<int>& ResultColumns);
-};
-
-// Reads the rows of a statement in order, keeping a window of recent rows; moving back
-// beyond the window runs the statement again. Record identity is the row's position.
-class TQueryCursor : public TCursor {
-  public:
-    // Params are bound to the statement's placeholders, in order.
-    TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql,
-                 std::vector<TValue> Params = {});
-    // The result's column names and declared types.
-    const std::vector<String>& ColumnNames() const { return FNames; }
-    const std::vector<String>& ColumnTypes() const { return FTypes; }
-
-    bool First() override;
-    bool Last() override;
-    bool Next() override;
-    bool Prior() override;
-    const TRow& Current() const override;
-    String Identity() const override;
-    bool GotoIdentity(const String& Identity) override;
-    int64_t RecordCount() override;
-
-  private:
-    bool GotoPosition(int64_t Position);
-    bool ReadNext();
-    void Restart();
-    void BindParams(engine::Statement& Statement) const;
-
-    std::shared_ptr<engine::Connection> FConnection;
-    String FSql;
-    std::vector<TValue> FParams;
-    std::unique_ptr<engine::Statement> FStatement;
-    std::vector<String> FNames;
-    std::vector<String> FTypes;
-    std::deque<TRow> FWindow;  // rows FWindowStart .. FWindowStart + size - 1
-    int64_t FWindowStart = 0;
-    int64_t FNextRow = 0;    // position of the row the statement gives next
-    int64_t FPosition = -1;  // current row
-    bool FExhausted = false;
-    int64_t FKnownCount = -1;
-    static constexpr size_t WindowSize = 256;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/data/DBCursor.h"
+#include "platform/data/QueryCursor.h"
 #include "platform/data/TableCursor.h"
 
 namespace platform {
