@@ -256,17 +256,7 @@ class TSqlWriter {
 }  // namespace
 
 String TSqlCondition::WithPlaceholders(TDatabaseEngine Engine, int FirstParam) const {
-    String Result;
-    int Number = FirstParam;
-    for (char C : Condition) {
-        if (C != SqlParamMark)
-            Result += C;
-        else if (Engine == dePostgreSQL)
-            Result += "$" + std::to_string(Number++);
-        else
-            Result += '?';
-    }
-    return Result;
+    return ReplaceParamMarks(Condition, Engine, FirstParam);
 }
 
 TSqlCondition TFilter::ToSql(TDatabaseEngine Engine) const {

@@ -212,18 +212,12 @@ String TTableCursor::OrderBy(TDirection Direction) const {
 }
 
 String TTableCursor::WhereClause(const TConditions& Conditions, int& ParamNo) const {
-    // Conditions mark their parameters with ParamMark, which no quoted name can hold;
-    // the engine numbers its placeholders in the order they appear.
+    // The engine numbers its placeholders in the order they appear.
+    const TDatabaseEngine Engine = FSetup.Connection->Engine();
     String Sql;
-    for (size_t I = 0; I < Conditions.size(); ++I) {
-        Sql += (I == 0 ? " WHERE " : " AND ");
-        for (char Ch : Conditions[I].Sql) {
-            if (Ch == ParamMark[0])
-                Sql += FSetup.Connection->Placeholder(ParamNo++);
-            else
-                Sql += Ch;
-        }
-    }
+    for (size_t I = 0; I < Conditions.size(); ++I)
+        Sql +=
+            (I == 0 ? " WHERE " : " AND ") + ReplaceParamMarks(Conditions[I].Sql, Engine, ParamNo);
     return Sql;
 }
 

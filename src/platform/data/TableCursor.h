@@ -58,8 +58,9 @@ class TTableCursor : public TCursor {
                                               const std::vector<int>& ResultColumns) override;
 
   private:
-    // Marks a parameter in a condition's SQL until the engine's placeholder replaces it.
-    inline static const String ParamMark = String(1, '\x01');
+    // Marks a parameter in a condition's SQL until the engine's placeholder replaces it, as
+    // in TSqlCondition.
+    inline static const String ParamMark = String(1, SqlParamMark);
     enum TDirection { dForward, dBackward };
     struct TCondition {
         String Sql;
