@@ -188,13 +188,7 @@ class TSqlWriter {
     bool IsPlainTextColumn(const TFilterOperand& O) const { return Type(O) == ftString; }
 
     String Column(const TFilterOperand& O) const {
-        String Result = "\"";
-        for (char C : FFields[static_cast<size_t>(O.Field)].Name) {
-            if (C == '"')
-                Result += '"';
-            Result += C;
-        }
-        return Result + "\"";
+        return QuoteSqlName(FFields[static_cast<size_t>(O.Field)].Name);
     }
 
     // The field as text, upper-cased when the operand says so: by a to z only where AToZ
