@@ -384,15 +384,10 @@ std::unique_ptr<TCursor> TQuery::OpenCursor(bool InitializeFields) {
     TSqlCondition Filter = FilterCondition(Engine);
     if (Filter.IsEmpty())
         return Cursor;
-    // The filter selects from the statement's rows as from a table; the server needs the
-    // derived table named.
-    String Statement = FSQL->GetText();
-    while (!Statement.empty() &&
-           (Statement.back() == ';' || static_cast<unsigned char>(Statement.back()) <= 32))
-        Statement.pop_back();
+    // The filter selects from the statement's rows as from a table.
     return std::make_unique<TQueryCursor>(
         Connection(),
-        "SELECT * FROM (" + Statement + "\n) AS q WHERE " + Filter.WithPlaceholders(Engine),
+        SelectFromStatement("*", FSQL->GetText()) + " WHERE " + Filter.WithPlaceholders(Engine),
         std::move(Filter.Params));
 }
 

@@ -113,13 +113,18 @@ int64_t TQueryCursor::RecordCount() {
     if (FKnownCount >= 0)
         return FKnownCount;
     // Count with a second statement, leaving this one where it is.
-    String Sql = FSql;
-    while (!Sql.empty() && (Sql.back() == ';' || static_cast<unsigned char>(Sql.back()) <= 32))
-        Sql.pop_back();
     std::unique_ptr<engine::Statement> Counter =
-        FConnection->Prepare("SELECT COUNT(*) FROM (" + Sql + "\n) AS q");
+        FConnection->Prepare(SelectFromStatement("COUNT(*)", FSql));
     BindParams(*Counter);
     return Counter->Step() ? Counter->Column(0).Integer : 0;
+}
+
+String SelectFromStatement(const String& SelectList, const String& Statement) {
+    String Query = Statement;
+    while (!Query.empty() &&
+           (Query.back() == ';' || static_cast<unsigned char>(Query.back()) <= 32))
+        Query.pop_back();
+    return "SELECT " + SelectList + " FROM (" + Query + "\n) AS q";
 }
 
 }  // namespace platform

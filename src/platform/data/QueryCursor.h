@@ -52,4 +52,8 @@ class TQueryCursor : public TCursor {
     static constexpr size_t WindowSize = 256;
 };
 
+// "SELECT SelectList FROM (Statement\n) AS q": the rows of a query as a derived table to
+// select from (the server needs it named), trailing ';' and blanks of Statement left out.
+String SelectFromStatement(const String& SelectList, const String& Statement);
+
 }  // namespace platform
