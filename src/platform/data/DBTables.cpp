@@ -322,18 +322,18 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
         throw EDatabaseError(NamedMessage("No table name given"));
     std::shared_ptr<engine::Connection> Db = Connection();
 
-    // 1. The structure: the columns, their field types and the record's identity.
+    // Reads the structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
         FKnownIndexesRead = false;
         std::vector<TFieldType> Types = ReadStructure(*Db);
         BindFields(FColumns, Types);
     }
 
-    // 2. The order: the named fields, or the primary key; a local table needs an index
+    // Checks the order: the named fields, or the primary key; a local table needs an index
     // whose leading fields they are.
     std::vector<int> OrderColumns = CheckOrder(*Db, FIndexFieldNames, InitializeFields);
 
-    // 3. The cursor over the records in that order, a detail table's kept to its master's,
+    // Makes the cursor over the records in that order, a detail table's kept to its master's,
     // those the filter selects.
     std::optional<std::vector<TValue>> Master = MasterValues();
     TTableCursorSetup Setup = CursorSetup(Db, OrderColumns, Master);
