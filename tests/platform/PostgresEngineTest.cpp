@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "platform/data/DBCursor.h"
 #include "platform/data/DBEngine.h"
+#include "platform/data/QueryCursor.h"
+#include "platform/data/TableCursor.h"
 
 namespace platform {
 void PrintTo(const TValue& Value, std::ostream* Out) {

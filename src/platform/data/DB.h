@@ -58,9 +58,6 @@ struct TSqlCondition {
     String WithPlaceholders(TDatabaseEngine Engine, int FirstParam = 1) const;
 };
 
-// The byte that marks a parameter in TSqlCondition::Condition; no field name may hold it.
-inline constexpr char SqlParamMark = '\x01';
-
 // The field type of a column declared with DeclaredType ("VARCHAR(40)", "INTEGER", ...).
 TFieldType FieldTypeOfDeclaration(const String& DeclaredType, bool AutoIncrement);
 // True for the types whose values are numbers (integers, floats, currency, BCD, counters).

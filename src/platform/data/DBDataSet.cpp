@@ -8,6 +8,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/LetterCase.h"
+#include "platform/data/AcceptingCursor.h"
 #include "platform/data/DBCursor.h"
 #include "platform/data/DBFilter.h"
 

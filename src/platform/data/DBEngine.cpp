@@ -38,6 +38,21 @@ String QuoteSqlName(const String& Name) {
     return Result + "\"";
 }
 
+String SqlPlaceholder(TDatabaseEngine Engine, int Number) {
+    return Engine == dePostgreSQL ? "$" + std::to_string(Number) : "?";
+}
+
+String ReplaceParamMarks(const String& MarkedSql, TDatabaseEngine Engine, int& Number) {
+    String Result;
+    for (char C : MarkedSql) {
+        if (C == SqlParamMark)
+            Result += SqlPlaceholder(Engine, Number++);
+        else
+            Result += C;
+    }
+    return Result;
+}
+
 TRow engine::Statement::Row() const {
     TRow Values;
     Values.reserve(static_cast<size_t>(ColumnCount()));

@@ -55,6 +55,18 @@ using TRow = std::vector<TValue>;
 // quotes, each double quote inside doubled ("a""b").
 String QuoteSqlName(const String& Name);
 
+enum TDatabaseEngine : uint8_t { deSQLite, dePostgreSQL };
+
+// The byte that marks a parameter in SQL text written before its placeholders are numbered
+// (TSqlCondition, the table cursor's conditions); no name may hold it.
+inline constexpr char SqlParamMark = '\x01';
+// The placeholder of parameter Number (1-based) in an engine's SQL: "?" for SQLite, "$n"
+// for PostgreSQL.
+String SqlPlaceholder(TDatabaseEngine Engine, int Number);
+// MarkedSql with every SqlParamMark replaced by the engine's placeholder, numbered from
+// Number on; Number ends one past the last.
+String ReplaceParamMarks(const String& MarkedSql, TDatabaseEngine Engine, int& Number);
+
 namespace engine {
 
 // How an engine orders a column's text: by its bytes; by its bytes with the letters a to z
@@ -141,8 +153,9 @@ class Connection {
     // A name as SQL text must give it: unchanged where the engine reads it unquoted as
     // the same name, else quoted.
     virtual String NameInSql(const String& Name) const;
-    // The placeholder of parameter Index (1-based) in SQL text.
-    virtual String Placeholder(int Index) const = 0;
+    virtual TDatabaseEngine Engine() const = 0;
+    // The placeholder of parameter Index (1-based) in SQL text (SqlPlaceholder).
+    String Placeholder(int Index) const { return SqlPlaceholder(Engine(), Index); }
     // Whether NULL sorts before every other value in an ascending ORDER BY.
     virtual bool NullsSortFirst() const = 0;
     // A row id that breaks ties in tables without a primary key, or empty.
@@ -230,8 +243,6 @@ std::shared_ptr<Connection> ConnectSQLite(const String& Path);
 std::shared_ptr<Connection> ConnectPostgreSQL(const String& ConnectionString);
 
 }  // namespace engine
-
-enum TDatabaseEngine : uint8_t { deSQLite, dePostgreSQL };
 
 // Registers (or replaces) an alias: a name that stands for a database. For SQLite the
 // target is a file path, for PostgreSQL a connection string.

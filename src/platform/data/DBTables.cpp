@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/data/DBCursor.h"
+#include "platform/data/QueryCursor.h"
+#include "platform/data/TableCursor.h"
 
 namespace platform {
 
@@ -324,18 +326,18 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
         throw EDatabaseError(NamedMessage("No table name given"));
     std::shared_ptr<engine::Connection> Db = Connection();
 
-    // 1. The structure: the columns, their field types and the record's identity.
+    // Reads the structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
         std::vector<TFieldType> Types = ReadStructure(*Db);
         BindFields(FColumns, Types);
     }
 
-    // 2. The order: the named fields, or the primary key; a local table needs an index
+    // Checks the order: the named fields, or the primary key; a local table needs an index
     // whose leading fields they are.
     ReadIndexesFor(*Db, FIndexFieldNames);
     std::vector<int> OrderColumns = CheckOrder(FIndexFieldNames);
 
-    // 3. The cursor over the records in that order, a detail table's kept to its master's,
+    // Makes the cursor over the records in that order, a detail table's kept to its master's,
     // those the filter selects.
     std::optional<std::vector<TValue>> Master = MasterValues();
     TTableCursorSetup Setup = CursorSetup(Db, OrderColumns, Master);
@@ -386,15 +388,10 @@ std::unique_ptr<TCursor> TQuery::OpenCursor(bool InitializeFields) {
     TSqlCondition Filter = FilterCondition(Engine);
     if (Filter.IsEmpty())
         return Cursor;
-    // The filter selects from the statement's rows as from a table; the server needs the
-    // derived table named.
-    String Statement = FSQL->GetText();
-    while (!Statement.empty() &&
-           (Statement.back() == ';' || static_cast<unsigned char>(Statement.back()) <= 32))
-        Statement.pop_back();
+    // The filter selects from the statement's rows as from a table.
     return std::make_unique<TQueryCursor>(
         Connection(),
-        "SELECT * FROM (" + Statement + "\n) AS q WHERE " + Filter.WithPlaceholders(Engine),
+        SelectFromStatement("*", FSQL->GetText()) + " WHERE " + Filter.WithPlaceholders(Engine),
         std::move(Filter.Params));
 }
 

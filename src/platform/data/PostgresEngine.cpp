@@ -396,9 +396,7 @@ class PostgresConnection : public Connection {
         return IsPlainIdentifier(Name) && Name == LowerCase(Name) ? Name : QuoteIdentifier(Name);
     }
 
-    String Placeholder(int Index) const override {
-        return String("$").append(std::to_string(Index));
-    }
+    TDatabaseEngine Engine() const override { return dePostgreSQL; }
     bool NullsSortFirst() const override { return false; }
     String RowIdColumn() const override { return ""; }
 

@@ -291,7 +291,7 @@ class SQLiteConnection : public Connection {
         return Indexes;
     }
 
-    String Placeholder(int) const override { return "?"; }
+    TDatabaseEngine Engine() const override { return deSQLite; }
     bool NullsSortFirst() const override { return true; }
     String RowIdColumn() const override { return "rowid"; }
 

@@ -1,0 +1,168 @@
+// The table cursor's searches (Locate, Lookup): the first record in the order that matches,
+// sought through the order's index where the engine can.
+#include "platform/data/TableCursor.h"
+
+#include "platform/core/LetterCase.h"
+#include "platform/data/CaseSpellings.h"
+
+#include <utility>
+
+namespace platform {
+
+std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
+                                         const std::vector<String>& Values, bool CaseInsensitive,
+                                         bool PartialKey) {
+    // An ASCII prefix is spelled in ASCII only (no other letter folds into ASCII), so its
+    // spellings can be sought one by one in an index that orders bytes.
+    if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
+        IsTextColumn(Columns[0]) && TextOrderOf(Columns[0]) != engine::toOther &&
+        !Values[0].empty() && IsAsciiText(Values[0]))
+        return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
+    const engine::Connection& Db = *FSetup.Connection;
+    TConditions Conditions = FilterConditions();
+    for (size_t I = 0; I < Columns.size(); ++I) {
+        const String& Column = FQuoted[static_cast<size_t>(Columns[I])];
+        const String& Value = Values[I];
+        if (PartialKey) {
+            bool RangeIsExact = IsTextColumn(Columns[I]) &&
+                                AddPrefixRange(Conditions, Columns[I], Value, CaseInsensitive);
+            // Keeping letter case, the prefix test compares bytes, which a collation that
+            // ignores case does not.
+            if (!RangeIsExact)
+                Conditions.push_back(
+                    {Db.PrefixCondition(Column, ParamMark, Value, CaseInsensitive),
+                     {TValue::FromText(Db.PrefixPattern(Value, CaseInsensitive))},
+                     !CaseInsensitive && TextOrderOf(Columns[I]) != engine::toBytes});
+        } else if (CaseInsensitive)
+            Conditions.push_back({Db.EqualsIgnoringCaseCondition(Column, ParamMark, Value),
+                                  {TValue::FromText(Value)}});
+        else
+            AddEquality(Conditions, Columns[I], Value);
+    }
+    std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
+                                 ? RunFirstByLeadingValue(Columns[0], Conditions)
+                                 : RunFirst(Conditions);
+    if (Rows.empty())
+        return false;
+    return ShowWindow(std::move(Rows), 0);
+}
+
+void TTableCursor::AddEquality(TConditions& Conditions, int Column, const String& Value) const {
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    Conditions.push_back({Name + " = " + ParamMark, {TValue::FromText(Value)}});
+    // Under a collation that ignores case every spelling is equal: the index finds them, the
+    // bytes decide.
+    if (IsTextColumn(Column) && TextOrderOf(Column) != engine::toBytes)
+        Conditions.push_back(
+            {Name + " = " + ParamMark + " COLLATE " + FSetup.Connection->ByteCollation(),
+             {TValue::FromText(Value)},
+             true});
+}
+
+bool TTableCursor::AddPrefixRange(TConditions& Conditions, int Column, const String& Prefix,
+                                  bool CaseInsensitive) const {
+    // Text that begins with the prefix lies between the prefix and the prefix with its last
+    // byte raised: a range the engine can seek in the column's index before the prefix test
+    // decides. Ignoring case, the range is that of the prefix's ASCII head, whose spellings
+    // lie between the head in capitals and the head in small letters (the letters beyond
+    // ASCII have spellings of their own, and are left to the test). A collation that is no
+    // byte order (a language's) gives no such range.
+    const engine::TTextOrder Order = TextOrderOf(Column);
+    const String Head = CaseInsensitive ? AsciiHead(Prefix) : Prefix;
+    if (Head.empty() || Order == engine::toOther)
+        return false;
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    String Low = CaseInsensitive ? UpperCase(Head) : Head;
+    String High = CaseInsensitive ? LowerCase(Head) : Head;
+    Conditions.push_back({Name + " >= " + ParamMark, {TValue::FromText(Low)}});
+    // The bound is raised only on a plain ASCII byte, so that it stays valid text for an
+    // engine that checks its encoding.
+    if (static_cast<unsigned char>(High.back()) >= 0x7F)
+        return false;
+    High.back() = static_cast<char>(High.back() + 1);
+    Conditions.push_back({Name + " < " + ParamMark, {TValue::FromText(High)}});
+    if (CaseInsensitive)
+        return false;
+    // With letter case kept, the range holds exactly the texts that begin so when the
+    // collation orders bytes; one that folds a to z widens it, and the same range compared
+    // by bytes narrows it again.
+    if (Order == engine::toBytesFoldingAToZ) {
+        const String Bytes = " COLLATE " + FSetup.Connection->ByteCollation();
+        Conditions.push_back({Name + " >= " + ParamMark + Bytes, {TValue::FromText(Low)}, true});
+        Conditions.push_back({Name + " < " + ParamMark + Bytes, {TValue::FromText(High)}, true});
+    }
+    return true;
+}
+
+bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const {
+    size_t Fixed = FSetup.FilterColumns.size();
+    return Columns.size() == 1 && Fixed < FSetup.OrderColumns.size() &&
+           Columns[0] == FSetup.OrderColumns[Fixed];
+}
+
+std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
+    // Texts that begin with the prefix in any letter case lie in one byte range per spelling
+    // of it (BENS, BENs, ..., bens), which the order's index holds apart. A seek from the
+    // smallest spelling finds the first text at or after it: either it begins with a
+    // spelling, and is the first match, or it tells the next spelling that can hold one, so
+    // that the spellings the index shows absent cost no seek of their own.
+    const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
+    String Spelling = UpperCase(Prefix);
+    for (;;) {
+        TConditions Conditions = FilterConditions();
+        Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
+        std::vector<TRow> Rows = RunFirstByLeadingValue(Column, Conditions);
+        if (Rows.empty())
+            return Rows;
+        const TValue& Found = Rows[0][static_cast<size_t>(Column)];
+        if (BeginsWithSpelling(Found.Text, Prefix))
+            return Rows;
+        std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
+        // Each seek must move on; an order that does not follow the bytes (a collation of
+        // its own) ends the search rather than repeat it.
+        if (!Next || *Next <= Spelling)
+            return {};
+        Spelling = std::move(*Next);
+    }
+}
+
+std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
+    // The first matching record in the order is the first record with the smallest matching
+    // value of the column the order leads with: that value is read from the index alone,
+    // so the engine never walks past matches looking for the next one. Under a collation
+    // that ignores case other spellings equal that value: the conditions on bytes hold
+    // the record to the spelling found.
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    const String Table = QuoteSqlName(FSetup.Table);
+    TConditions Outer = FilterConditions();
+    for (const TCondition& C : Conditions)
+        if (C.OnBytes)
+            Outer.push_back(C);
+    int ParamNo = 1;
+    String OuterWhere = WhereClause(Outer, ParamNo);
+    String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
+                      " ORDER BY " + Name + " LIMIT 1";
+    String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
+                 (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+                 OrderBy(dForward) + " LIMIT 1";
+    std::vector<TValue> Params = ParamsOf(Outer);
+    for (TValue& Value : ParamsOf(Conditions))
+        Params.push_back(std::move(Value));
+    return Run(Sql, Params);
+}
+
+std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& KeyColumns,
+                                                        const std::vector<TValue>& KeyValues,
+                                                        const std::vector<int>& ResultColumns) {
+    TConditions Conditions = FilterConditions();
+    AddKeyEquality(Conditions, KeyColumns, KeyValues);
+    std::vector<TRow> Rows = RunFirst(Conditions);
+    if (Rows.empty())
+        return std::optional<TRow>();
+    TRow Result;
+    for (int C : ResultColumns)
+        Result.push_back(Rows[0][static_cast<size_t>(C)]);
+    return std::optional<TRow>(std::move(Result));
+}
+
+}  // namespace platform
