@@ -62,7 +62,7 @@ FUZZ_SECONDS ?= 300
 BUILD_FUZZ := build/fuzz
 # Absolute paths: the form reader's target works in an empty folder of its own.
 FUZZ_DIR := $(CURDIR)/$(BUILD_FUZZ)
-FUZZ_TARGETS := form_reader append_filter filter_grid title_mask sort_order filter_expression
+FUZZ_TARGETS := form_reader append_filter filter_grid title_mask sort_order filter_expression bookmark
 fuzz: deps
 	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \

@@ -2,6 +2,7 @@
 // payload.
 #include "platform/data/BookmarkCodec.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace platform {
@@ -41,38 +42,68 @@ String EncodeValues(const std::vector<TValue>& Values) {
     return Result;
 }
 
+namespace {
+
+[[noreturn]] void FailInvalid() {
+    throw EDatabaseError("Invalid bookmark");
+}
+
+// Reads the whole of Payload as a number of type T, or fails.
+template <typename T>
+T NumberOf(const String& Payload) {
+    T Value{};
+    const char* End = Payload.data() + Payload.size();
+    auto [Ptr, Error] = std::from_chars(Payload.data(), End, Value);
+    if (Payload.empty() || Error != std::errc() || Ptr != End)
+        FailInvalid();
+    return Value;
+}
+
+// The length written before a value's colon: digits only, and no more than the bytes left.
+size_t LengthOf(const String& Text, size_t From, size_t Colon) {
+    if (Colon == From)
+        FailInvalid();
+    size_t Length = 0;
+    for (size_t I = From; I < Colon; ++I) {
+        if (Text[I] < '0' || Text[I] > '9')
+            FailInvalid();
+        Length = Length * 10 + static_cast<size_t>(Text[I] - '0');
+        if (Length > Text.size())
+            FailInvalid();
+    }
+    if (Length > Text.size() - (Colon + 1))
+        FailInvalid();
+    return Length;
+}
+
+}  // namespace
+
 std::vector<TValue> DecodeValues(const String& Text) {
     std::vector<TValue> Values;
     size_t At = 0;
-    auto Fail = [] { return EDatabaseError("Invalid bookmark"); };
     while (At < Text.size()) {
         bool Unconverted = Text[At] == UnconvertedTextMark;
         int Kind = Unconverted ? TValue::vkText : Text[At] - '0';
         ++At;
         if (Kind < TValue::vkNull || Kind > TValue::vkBlob)
-            throw Fail();
+            FailInvalid();
         size_t Colon = Text.find(':', At);
-        if (Colon == String::npos || Colon == At)
-            throw Fail();
-        size_t Length = 0;
-        for (size_t I = At; I < Colon; ++I) {
-            if (Text[I] < '0' || Text[I] > '9')
-                throw Fail();
-            Length = Length * 10 + static_cast<size_t>(Text[I] - '0');
-        }
-        if (Colon + 1 + Length > Text.size())
-            throw Fail();
+        if (Colon == String::npos)
+            FailInvalid();
+        size_t Length = LengthOf(Text, At, Colon);
         String Payload = Text.substr(Colon + 1, Length);
         At = Colon + 1 + Length;
         switch (Kind) {
             case TValue::vkNull:
+                if (!Payload.empty())
+                    FailInvalid();
                 Values.push_back(TValue::Null());
                 break;
             case TValue::vkInteger:
-                Values.push_back(TValue::FromInteger(std::stoll(Payload)));
+                Values.push_back(TValue::FromInteger(NumberOf<int64_t>(Payload)));
                 break;
             case TValue::vkFloat:
-                Values.push_back(TValue::FromFloat(std::stod(Payload)));
+                Values.push_back(TValue::FromFloat(NumberOf<double>(Payload)));
                 break;
             case TValue::vkText:
                 Values.push_back(Unconverted ? TValue::FromUnconvertedText(Payload)
