@@ -55,8 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Options.Include(foCaseInsensitive);
     if (Choice & 2)
         Options.Include(foNoPartialCompare);
-    const String Text(reinterpret_cast<const char*>(Data) + (Size > 0 ? 1 : 0),
-                      Size > 0 ? Size - 1 : 0);
+    // With bit 4, a byte of depth and the text inside that many opening pieces: nesting of
+    // any depth, up to far beyond the limit, reached at once.
+    size_t Depth = 0;
+    if (Choice & 4)
+        Depth = static_cast<size_t>(In.Byte()) * 40;
+    const size_t Header = std::min(Size, size_t{Choice & 4 ? 2u : 1u});
+    const String Inner(reinterpret_cast<const char*>(Data) + Header, Size - Header);
+    const char* Openers[] = {"(", "NOT ", "NOT (", "UPPER("};
+    const String Opener = Openers[(Choice >> 3) & 3];
+    String Text;
+    for (size_t I = 0; I < Depth; ++I)
+        Text += Opener;
+    Text += Inner;
+    if (Opener.back() == '(')
+        Text += String(Depth, ')');
 
     TFilter Filter;
     try {

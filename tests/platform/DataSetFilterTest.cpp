@@ -396,5 +396,28 @@ TEST_P(FilterTableTest, BadFiltersAreRefusedAndTheDatasetKeepsItsState) {
     EXPECT_EQ(Table->RecordCount(), 120);
 }
 
+// A filter the language reads but the engine refuses (SQLite allows an expression 1000 levels
+// deep; a chain of ORs is as deep as it is long) fails before the cursor is touched.
+TEST_P(FilterTableTest, AFilterTheEngineRefusesLeavesTheDatasetOpenAsItWas) {
+    String Chain = "Id = 1";
+    for (int Id = 2; Id <= 1100; ++Id)
+        Chain += " OR Id = " + std::to_string(Id);
+    Filter(Table, "City = 'Rome'");
+    Table->Open();
+    const std::string Current = Ground("\"City\" = 'Rome'")[2];
+    ASSERT_TRUE(Table->Locate("Id", Current, {}));
+    if (GetParam() == teSQLite) {
+        EXPECT_THROW(Table->SetFilter(Chain), EDatabaseError);
+        EXPECT_TRUE(Table->GetActive());
+        EXPECT_EQ(Table->GetFilter(), "City = 'Rome'");
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Current);
+        EXPECT_EQ(WalkForward(Table), Ground("\"City\" = 'Rome'"));
+    } else {
+        Table->SetFilter(Chain);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Current);
+        EXPECT_EQ(Table->RecordCount(), 120);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilterTableTest,
                          ::testing::Values(teSQLite, testing_support::tePostgreSQL), EngineOf);

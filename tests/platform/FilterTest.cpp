@@ -244,6 +244,40 @@ TEST(FilterLanguage, ErrorsNameThePositionAndWhatWasExpected) {
     EXPECT_EQ(Printed("Picture IS NOT NULL"), "Picture IS NOT NULL");
 }
 
+// Nesting is limited, so that no text can exhaust the machine's stack: the text that opens
+// one level too many is named, whatever kind of level it opens.
+TEST(FilterLanguage, NestingDeeperThanTheLimitFailsAtTheLevelTooMany) {
+    auto Repeat = [](const String& Piece, int Times) {
+        String Result;
+        for (int I = 0; I < Times; ++I)
+            Result += Piece;
+        return Result;
+    };
+    struct TCase {
+        String Open, Inner, Close, Tail;
+        int Levels;  // that one Open opens
+    } Cases[] = {
+        {"(", "Name = 'a'", ")", "", 1},
+        {"NOT ", "Name = 'a'", "", "", 1},
+        {"UPPER(", "Name", ")", " = 'A'", 1},
+        {"(Id = 1 OR NOT ", "Name = 'a'", ")", "", 2},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Open);
+        auto Nested = [&](int Times) {
+            return Repeat(Case.Open, Times) + Case.Inner + Repeat(Case.Close, Times) + Case.Tail;
+        };
+        const int Fitting = 64 / Case.Levels;
+        EXPECT_NO_THROW(TFilter::Parse(Nested(Fitting), Fields).Print());
+        for (int Times : {Fitting + 1, 10000}) {
+            const String Text = Nested(Times);
+            EXPECT_EQ(ParseError(Text),
+                      "Filter expression: nested deeper than 64 levels at position " +
+                          std::to_string(Fitting * Case.Open.size() + 1) + ": '" + Text + "'");
+        }
+    }
+}
+
 // ---- Printing reads back: random trees and mangled texts ----
 
 class TRandomFilter {

@@ -25,6 +25,7 @@ class TAcceptingCursor : public TCursor {
     bool GotoIdentity(const String& Identity) override;
     // Walks every record, and comes back.
     int64_t RecordCount() override;
+    void PrepareFirstRead() override { FRecords->PrepareFirstRead(); }
 
   private:
     // From an end (First, Last) towards the other, to the first record accepted.

@@ -254,9 +254,9 @@ class TDataSet : public TComponent {
     // applied by the database; OnFilterRecord is asked record by record after it.
     // Each setter on an open dataset applies the new filter at once, staying on the current
     // record if it still passes, else on the first that does; the links hear one change.
-    // A text that does not parse fails with EDatabaseError and changes nothing; when the
-    // database fails while applying, the error passes on and the dataset is left closed
-    // with its previous filter. On a closed dataset the filter is applied when it opens.
+    // A text that does not parse, or that the engine refuses, fails with EDatabaseError and
+    // changes nothing; when the database fails while applying, the error passes on and the
+    // dataset is left closed with its previous filter. On a closed dataset the filter is applied when it opens.
     const String& GetFilter() const { return FFilter; }
     void SetFilter(const String& Value);
     bool GetFiltered() const { return FFiltered; }
@@ -319,6 +319,8 @@ class TDataSet : public TComponent {
     bool CursorMove(bool (TCursor::*Move)());
     // The cursor a subclass made, wrapped to ask OnFilterRecord when that applies.
     std::unique_ptr<TCursor> MakeCursor(bool InitializeFields);
+    // Puts Cursor in place of the open cursor and tells the links, as ReopenCursor does.
+    void ReplaceCursor(std::unique_ptr<TCursor> Cursor, bool KeepPosition);
     bool AcceptsCurrentRecord();
     struct TFilterState;
     TFilterState CurrentFilterState() const;

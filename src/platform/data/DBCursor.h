@@ -27,6 +27,9 @@ class TCursor {
     // Moves to the record of an identity; false when it is no longer there.
     virtual bool GotoIdentity(const String& Identity) = 0;
     virtual int64_t RecordCount() = 0;
+    // Prepares the statement the cursor's first read runs, so that a statement the engine
+    // refuses (too deep, say) fails before the cursor is used or replaces another.
+    virtual void PrepareFirstRead() {}
     // The first record in the cursor's order whose Columns match Values; the cursor
     // moves there and gives true, or stays and gives false. Empty when the cursor cannot
     // search by itself and the dataset has to scan.

@@ -157,11 +157,22 @@ void TDataSet::BindFields(const std::vector<String>& Columns,
 
 void TDataSet::ReopenCursor(bool KeepPosition) {
     CheckActive();
-    String Identity = KeepPosition && !IsEmpty() ? FCursor->Identity() : String();
-    // A failure to make the new cursor, or to place it (it reads nothing until then, so
-    // it would be without a record while the flags still promise one), closes the dataset.
+    std::unique_ptr<TCursor> Cursor;
     try {
-        FCursor = MakeCursor(false);
+        Cursor = MakeCursor(false);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    ReplaceCursor(std::move(Cursor), KeepPosition);
+}
+
+void TDataSet::ReplaceCursor(std::unique_ptr<TCursor> Cursor, bool KeepPosition) {
+    String Identity = KeepPosition && !IsEmpty() ? FCursor->Identity() : String();
+    // A failure to place the new cursor (it reads nothing until then, so it would be without
+    // a record while the flags still promise one) closes the dataset.
+    try {
+        FCursor = std::move(Cursor);
         bool Found = !Identity.empty() && FCursor->GotoIdentity(Identity);
         if (Found) {
             FBOF = FEOF = false;
@@ -233,13 +244,15 @@ void TDataSet::ChangeFilter(TFilterState State) {
     Adopt(State);
     if (!Previous.Filtered && !FFiltered)
         return;
-    // Applying the new filter reopens the cursor. A text that does not parse is refused
-    // before the cursor is touched; a database failure leaves the dataset closed.
     if (!GetActive())
         return;
+    // Applying the new filter replaces the cursor. A text that does not parse, or whose
+    // statement the engine refuses, fails before the cursor is touched: the dataset stays as
+    // it was. A database failing while the new cursor finds its record leaves it closed.
     try {
-        (void)FilterCondition(deSQLite);
-        ReopenCursor(true);
+        std::unique_ptr<TCursor> Cursor = MakeCursor(false);
+        Cursor->PrepareFirstRead();
+        ReplaceCursor(std::move(Cursor), true);
     } catch (...) {
         Adopt(Previous);
         throw;

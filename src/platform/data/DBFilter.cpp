@@ -312,6 +312,11 @@ String NormalDateTime(const String& S) {
 
 // ---- Parser ----
 
+// The deepest nesting a filter text may have: parentheses, NOT and UPPER each open a level.
+// Filters nest a few levels; a deeper text is refused where it opens one level too many, so
+// nothing that reads, prints or translates a filter goes deeper.
+constexpr int MaxNesting = 64;
+
 class TParser {
   public:
     TParser(const String& Text, const TFilterFields& Fields, TFilterOptions Options)
@@ -385,9 +390,28 @@ class TParser {
                                  : Chain(TFilterNode::fnAnd, std::move(Parts));
     }
 
+    // Holds one level of nesting open for its scope; the level past the limit fails at the
+    // token that opens it.
+    class TNestingLevel {
+      public:
+        explicit TNestingLevel(TParser& Parser) : FParser(Parser) {
+            if (FParser.FNesting == MaxNesting)
+                FParser.Fail("nested deeper than " + std::to_string(MaxNesting) + " levels",
+                             FParser.Peek().Position);
+            ++FParser.FNesting;
+        }
+        ~TNestingLevel() { --FParser.FNesting; }
+        TNestingLevel(const TNestingLevel&) = delete;
+        TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+      private:
+        TParser& FParser;
+    };
+
     TFilterNode ParseNot() {
         if (!PeekWord("NOT"))
             return ParsePrimary();
+        TNestingLevel Level(*this);
         ++FAt;
         TFilterNode Node;
         Node.Kind = TFilterNode::fnNot;
@@ -398,6 +422,7 @@ class TParser {
     TFilterNode ParsePrimary() {
         if (Peek().Kind != TToken::tkOpen)
             return ParseCondition();
+        TNestingLevel Level(*this);
         ++FAt;
         TFilterNode Inner = ParseOr();
         Expect(TToken::tkClose, "')'");
@@ -537,6 +562,7 @@ class TParser {
     TFilterOperand ParseFieldTerm(const char* What) {
         const TToken& Token = Peek();
         if (PeekWord("UPPER")) {
+            TNestingLevel Level(*this);
             ++FAt;
             Expect(TToken::tkOpen, "'('");
             TFilterOperand Operand = ParseFieldTerm("a field name");
@@ -590,6 +616,7 @@ class TParser {
     TFilterOptions FOptions;
     std::vector<TToken> FTokens;
     size_t FAt = 0;
+    int FNesting = 0;  // levels open where the parser reads
 };
 
 // ---- Printer ----

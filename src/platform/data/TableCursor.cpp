@@ -375,6 +375,14 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
     return FetchTermsInTurn(Direction, Filter, Terms, WindowSize);
 }
 
+void TTableCursor::PrepareFirstRead() {
+    // The statement of First: the first window of the records the filter selects. The
+    // connection keeps it for the read.
+    std::vector<TValue> Params;
+    const String Sql = TermSql(dForward, FilterConditions(), {}, Params);
+    FSetup.Connection->CachedStatement(Sql + " LIMIT " + std::to_string(FSetup.FirstWindow));
+}
+
 String TTableCursor::TermSql(TDirection Direction, const TConditions& Filter,
                              const TConditions& Term, std::vector<TValue>& Params) const {
     TConditions Conditions = Filter;

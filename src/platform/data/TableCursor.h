@@ -51,6 +51,7 @@ class TTableCursor : public TCursor {
     String Identity() const override;
     bool GotoIdentity(const String& Identity) override;
     int64_t RecordCount() override;
+    void PrepareFirstRead() override;
     std::optional<bool> Locate(const std::vector<int>& Columns, const std::vector<String>& Values,
                                bool CaseInsensitive, bool PartialKey) override;
     std::optional<std::optional<TRow>> Lookup(const std::vector<int>& KeyColumns,
