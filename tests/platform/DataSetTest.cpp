@@ -571,6 +571,22 @@ TEST_P(TableTest, BookmarksReturnToTheirRecordOnly) {
     EXPECT_THROW(Other.SetBookmark(Mark), EDatabaseError);
     EXPECT_THROW(Other.SetBookmark("garbage"), EDatabaseError);
 
+    // Bookmarks are text an application may store; one of this dataset that was changed is
+    // refused at once, whatever was done to it.
+    const std::string Prefix = Mark.substr(0, Mark.find(':') + 1);
+    for (const char* Identity : {"318446744073709551594:", "399999999999999999999999:", "1",
+                                 "11:x", "11:", "125:1234567890123456789012345", "23:abc",
+                                 "11:5trailing", "9", "11:51:6", "u", "31x:a"}) {
+        SCOPED_TRACE(Identity);
+        try {
+            Table->SetBookmark(Prefix + Identity);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.Message(), "Invalid bookmark");
+        }
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+    }
+
     Execute("DELETE FROM people WHERE Id = " + Id + ";");
     try {
         Table->SetBookmark(Mark);
@@ -923,6 +939,36 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     EXPECT_THROW(Nowhere.Open(), EDatabaseError);
     EXPECT_FALSE(Nowhere.GetActive());
     UnregisterAlias("NOSUCHDB");
+}
+
+// A query read part of the way holds what the server holds for a read in progress; a change
+// of the table's structure through the same database must not wait for it (it would wait for
+// this very program), and the query reads on afterwards from where it was.
+TEST(ServerFaults, AHalfReadQueryDoesNotBlockAChangeOfItsTableThroughTheSameDatabase) {
+    // More rows than the connection's buffers hold, so that the server is still sending.
+    std::string Sql = "CREATE TABLE n (\"V\" INTEGER PRIMARY KEY, \"T\" TEXT);"
+                      "INSERT INTO n SELECT g, repeat('t', 200) FROM generate_series(1, 30000) AS g;";
+    // Before the mend the change waited for the query forever; now it would fail in time.
+    testing_support::TPostgresTestDatabase Db(Sql, "-c lock_timeout=5000");
+    TQuery Query(nullptr);
+    Query.SetDatabaseName(Db.DatabaseName());
+    Query.GetSQL()->SetText("SELECT \"V\", \"T\" FROM n ORDER BY \"V\"");
+    Query.Open();
+    for (int I = 1; I < 10; ++I)
+        Query.Next();
+    ASSERT_EQ(Query.FieldByName("V")->GetAsInteger(), 10);
+
+    TQuery Change(nullptr);
+    Change.SetDatabaseName(Db.DatabaseName());
+    Change.GetSQL()->SetText("ALTER TABLE n ALTER COLUMN \"T\" SET DEFAULT 'none'");
+    EXPECT_NO_THROW(Change.ExecSQL());
+
+    int Count = 10;
+    for (Query.Next(); !Query.GetEOF(); Query.Next())
+        EXPECT_EQ(Query.FieldByName("V")->GetAsInteger(), ++Count);
+    EXPECT_EQ(Count, 30000);
+    Query.First();
+    EXPECT_EQ(Query.FieldByName("V")->GetAsInteger(), 1);
 }
 
 // A failure part-way through a re-read, a multi-record move or a search that walks the

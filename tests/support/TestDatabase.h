@@ -81,7 +81,8 @@ inline std::vector<std::string> SplitStatements(const std::string& Sql) {
 
 class TPostgresTestDatabase : public TTestDatabase {
   public:
-    explicit TPostgresTestDatabase(const std::string& Sql) {
+    // ServerSettings ("-c lock_timeout=3000", say) apply to every session of the datasets.
+    explicit TPostgresTestDatabase(const std::string& Sql, const std::string& ServerSettings = "") {
         const char* ConnInfo = std::getenv("VARN_PG_CONNINFO");
         if (ConnInfo == nullptr)
             throw std::runtime_error(
@@ -95,11 +96,11 @@ class TPostgresTestDatabase : public TTestDatabase {
         // sample database in public) without qualification.
         platform::engine::ConnectPostgreSQL(ConnInfo)->Execute("CREATE SCHEMA " + FSchema);
         std::string InSchema =
-            std::string(ConnInfo) + " options='-c search_path=" + FSchema + ",public'";
-        FAdmin = platform::engine::ConnectPostgreSQL(InSchema);
+            std::string(ConnInfo) + " options='-c search_path=" + FSchema + ",public";
+        FAdmin = platform::engine::ConnectPostgreSQL(InSchema + "'");
         // The datasets' sessions carry the alias as their name, so a test can end them.
         platform::RegisterAlias(FAlias, platform::dePostgreSQL,
-                                InSchema + " application_name=" + FAlias);
+                                InSchema + " " + ServerSettings + "' application_name=" + FAlias);
         Execute(Sql);
     }
     ~TPostgresTestDatabase() override {

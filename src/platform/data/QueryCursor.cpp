@@ -21,6 +21,10 @@ TQueryCursor::TQueryCursor(std::shared_ptr<engine::Connection> Connection, const
     }
 }
 
+TQueryCursor::~TQueryCursor() {
+    FConnection->LetGoRead(*FStatement);
+}
+
 const TRow& TQueryCursor::Current() const {
     return FWindow[static_cast<size_t>(FPosition - FWindowStart)];
 }
@@ -30,10 +34,15 @@ void TQueryCursor::BindParams(engine::Statement& Statement) const {
         Statement.Bind(static_cast<int>(I) + 1, FParams[I]);
 }
 
-void TQueryCursor::Restart() {
+void TQueryCursor::EndRun() {
     // A reset statement has forgotten its parameters.
+    FConnection->LetGoRead(*FStatement);
     FStatement->Reset();
     BindParams(*FStatement);
+}
+
+void TQueryCursor::Restart() {
+    EndRun();
     FWindow.clear();
     FWindowStart = 0;
     FNextRow = 0;
@@ -43,13 +52,19 @@ void TQueryCursor::Restart() {
 bool TQueryCursor::ReadNext() {
     if (FExhausted)
         return false;
-    if (!FStatement->Step()) {
+    // A run in progress holds what the engine holds for a read (the server's lock on the
+    // tables it reads): the connection ends it before it changes the database, so that the
+    // change does not wait for this very program.
+    if (FNextRow > 0 && !FConnection->HoldsRead(*FStatement))
+        ReadAgainUpToNextRow();
+    if (FExhausted || !FStatement->Step()) {
         FExhausted = true;
         FKnownCount = FNextRow;
-        FStatement->Reset();
-        BindParams(*FStatement);
+        EndRun();
         return false;
     }
+    if (FNextRow == 0)
+        FConnection->HoldRead(*FStatement);
     FWindow.push_back(FStatement->Row());
     if (FWindow.size() > WindowSize) {
         FWindow.pop_front();
@@ -57,6 +72,18 @@ bool TQueryCursor::ReadNext() {
     }
     ++FNextRow;
     return true;
+}
+
+void TQueryCursor::ReadAgainUpToNextRow() {
+    // The connection ended the run: a new run reads on from where the old one was, past the
+    // rows already read, and ends early when fewer rows are left now.
+    BindParams(*FStatement);
+    FConnection->HoldRead(*FStatement);
+    for (int64_t Row = 0; Row < FNextRow; ++Row)
+        if (!FStatement->Step()) {
+            FExhausted = true;
+            return;
+        }
 }
 
 bool TQueryCursor::GotoPosition(int64_t Position) {

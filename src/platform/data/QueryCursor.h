@@ -18,6 +18,9 @@ class TQueryCursor : public TCursor {
     // Params are bound to the statement's placeholders, in order.
     TQueryCursor(std::shared_ptr<engine::Connection> Connection, const String& Sql,
                  std::vector<TValue> Params = {});
+    ~TQueryCursor() override;
+    TQueryCursor(const TQueryCursor&) = delete;
+    TQueryCursor& operator=(const TQueryCursor&) = delete;
     // The result's column names and declared types.
     const std::vector<String>& ColumnNames() const { return FNames; }
     const std::vector<String>& ColumnTypes() const { return FTypes; }
@@ -34,6 +37,9 @@ class TQueryCursor : public TCursor {
   private:
     bool GotoPosition(int64_t Position);
     bool ReadNext();
+    // Ends the statement's run, ready to run again.
+    void EndRun();
+    void ReadAgainUpToNextRow();
     void Restart();
     void BindParams(engine::Statement& Statement) const;
 
