@@ -92,7 +92,6 @@ TDataSource* TDBFilterGrid::GetDataSource() const {
 
 void TDBFilterGrid::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     if (Value == nullptr)
         return;
     // A form being read brings the kind and options it was saved with.
@@ -127,14 +126,6 @@ void TDBFilterGrid::ActiveChange(TObject*) {
     auto* Table = dynamic_cast<TTable*>(DataSet());
     if (Table != nullptr && Table->GetActive())
         FValueQuery->SetDatabaseName(Table->GetDatabaseName());
-}
-
-void TDBFilterGrid::Notification(TComponent* AComponent, TOperation Operation) {
-    // The editor, query and button forget themselves through their references.
-    if (Operation == opRemove && FDataLink && AComponent != nullptr &&
-        AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
-    TStringGrid::Notification(AComponent, Operation);
 }
 
 void TDBFilterGrid::SetParent(TWinControl* AParent) {

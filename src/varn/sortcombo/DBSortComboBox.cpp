@@ -37,6 +37,7 @@ TDBSortComboBox::TDBSortComboBox(TComponent* AOwner)
                                      const String& NewFields, bool& Done) {
         DoAfterSortChange(Sender, OldFields, NewFields, Done);
     };
+    FDataLink->OnDataSourceDestroying = [this](TObject*) { SetDataSource(nullptr); };
 }
 
 TDBSortComboBox::~TDBSortComboBox() {
@@ -62,7 +63,6 @@ TDataSource* TDBSortComboBox::GetDataSource() const {
 
 void TDBSortComboBox::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     Refresh();
 }
 
@@ -189,12 +189,6 @@ void TDBSortComboBox::DoAfterSortChange(TObject* Sender, const String&, const St
 void TDBSortComboBox::DoOnSort(TDataSet* DataSet, const String& SortFieldNames) {
     if (FOnSort)
         FOnSort(this, DataSet, SortFieldNames);
-}
-
-void TDBSortComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-    TComboBox::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
 }
 
 // ---- Registration ----
