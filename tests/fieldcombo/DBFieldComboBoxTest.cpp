@@ -227,8 +227,8 @@ TEST_F(FieldComboBoxTest, DataSourceRemoved_EmptiesTheTextAndKeepsTheList) {
         Source->SetDataSet(Orders);
         Orders->Open();
         Combo->SetDataSource(Source);
-        Combo->SetRelatedComponent(Source);   // watched for two reasons,
-        Combo->SetRelatedComponent(nullptr);  // then still for one
+        Combo->SetRelatedComponent(Source);   // a watch of the combo box's own that ends
+        Combo->SetRelatedComponent(nullptr);  // leaves the data source to the link
         Input.OpenList(*Combo);
         Input.PickListItem(*Combo, 0);
         delete Source;

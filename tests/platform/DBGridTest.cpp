@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/controls/DBGrids.h"
 #include "platform/data/DBTables.h"
@@ -314,6 +315,24 @@ TEST_F(DBGridTest, UserMovesTheDatasetWithClicksAndKeys) {
     Grid->OnKeyDown = [](TObject*, Word& Key, TShiftState) { Key = 0; };
     Input.Press(VK_DOWN);
     EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "1");
+}
+
+// The wheel moves the dataset a record a notch; an application that frees the grid when
+// the record changes ends the wheel there, and the grid is not touched again.
+TEST_F(DBGridTest, TheWheelStopsAtAHandlerThatFreesTheGrid) {
+    Table->Open();
+    const TPoint OverGrid = CellCentre(2, 2);
+    Input.MouseWheel(OverGrid.X, OverGrid.Y, -2);
+    ASSERT_EQ(Table->FieldByName("Id")->GetAsString(), "3");
+
+    TFieldDataLink Watcher;
+    Watcher.SetDataSource(Source);
+    Watcher.OnDataChange = [&](TObject*) { delete std::exchange(Grid, nullptr); };
+    Input.MouseWheel(OverGrid.X, OverGrid.Y, -3);
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "4");
+    Input.MouseWheel(OverGrid.X, OverGrid.Y, -3);  // nothing under the mouse scrolls now
+    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "4");
 }
 
 TEST_F(DBGridTest, TitleClick_FiresForAPressAndReleaseOnOneTitle) {

@@ -841,6 +841,54 @@ TEST_P(TableTest, DestroyingSourcesDatasetsAndLinksInAnyOrderIsSafe) {
     EXPECT_EQ(Second.GetDataSource(), nullptr);
 }
 
+// A data source of another owner that is destroyed is forgotten by its links: an open
+// dataset's link hears the active change, and the link's holder hears of the destruction
+// while the link still points at the source, whether it then lets go itself, frees the link
+// or leaves both to the source.
+TEST_P(TableTest, ALinkForgetsADestroyedDataSourceOfAnotherOwner) {
+    enum THolder { hsLeavesIt, hsLetsGo, hsFreesTheLink };
+    const struct Case {
+        const char* Name;
+        bool Open;
+        THolder Holder;
+        std::vector<std::string> Heard;
+    } Cases[] = {
+        {"open", true, hsLeavesIt, {"active", "changed", "inactive", "destroying"}},
+        {"open, holder lets go", true, hsLetsGo, {"active", "changed", "inactive", "destroying"}},
+        {"closed", false, hsLeavesIt, {"destroying"}},
+        {"closed, holder frees the link", false, hsFreesTheLink, {"destroying"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComponent OtherOwner(nullptr);
+        auto* Source = new TDataSource(&OtherOwner);
+        Source->SetDataSet(Table);
+        auto Link = std::make_unique<TRecordingLink>();
+        std::vector<std::string> Heard;
+        Link->OnDataSourceDestroying = [&](TObject* Sender) {
+            EXPECT_EQ(Sender, Link.get());
+            EXPECT_EQ(Link->GetDataSource(), Source);
+            Link->Heard.push_back("destroying");
+            if (C.Holder == hsLetsGo)
+                Link->SetDataSource(nullptr);
+            Heard = Link->Heard;
+            if (C.Holder == hsFreesTheLink)
+                Link.reset();
+        };
+        Link->SetDataSource(Source);
+        if (C.Open)
+            Table->Open();
+        delete Source;
+        EXPECT_EQ(Heard, C.Heard);
+        if (Link != nullptr) {
+            EXPECT_EQ(Link->GetDataSource(), nullptr);
+            EXPECT_FALSE(Link->GetActive());
+            EXPECT_EQ(Link->Heard, C.Heard);
+        }
+        Table->Close();
+    }
+}
+
 TEST(DataSetErrors, NameWhatIsMissingAndLeaveNothingOpen) {
     TempDatabase Db("CREATE TABLE t (Id INTEGER PRIMARY KEY);");
     struct Case {

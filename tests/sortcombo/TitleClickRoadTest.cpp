@@ -122,19 +122,19 @@ TEST(TitleClickRoad, ClickOnCityTitle_EveryComponentOnTheSourceFollows) {
 
         std::vector<String> Log;
         String Returned;
-        // 1. The application's title-click handler calls Execute with the clicked column.
+        // The application's title-click handler calls Execute with the clicked column.
         F.Grid->OnTitleClick = [&](TColumn* Column) {
             Log.push_back("click " + Column->GetFieldName());
             Returned = F.TitleSort->Execute(Column);
             Log.push_back("returned");
         };
-        // 4. The combo box follows while the title sort is still sorting.
+        // The combo box follows while the title sort is still sorting.
         F.Combo->SetAfterSortChange([&](TDataSet* DataSet) {
             EXPECT_EQ(DataSet, F.Table);
             EXPECT_TRUE(F.TitleSort->IsSorting());
             Log.push_back("combo " + F.Combo->GetText());
         });
-        // 6. OnSort comes last, with the titles already marked.
+        // OnSort comes last, with the titles already marked.
         F.TitleSort->SetOnSort(
             [&](TObject* Sender, TCustomGrid* Grid, TDataSet* DataSet, const String& Fields) {
                 EXPECT_EQ(Sender, F.TitleSort);
@@ -147,20 +147,20 @@ TEST(TitleClickRoad, ClickOnCityTitle_EveryComponentOnTheSourceFollows) {
 
         F.ClickTitle(CityColumn, C.Shift);
 
-        // 2, 3. The new order, checked against the indexes, is the table's order.
+        // The new order, checked against the indexes, is the table's order.
         EXPECT_EQ(F.Table->GetIndexFieldNames(), C.NewOrder);
         EXPECT_EQ(ExtractSortFieldNames(F.Table), C.NewOrder);
         EXPECT_EQ(F.CurrentName(), "Baker");  // the current record stays
         std::vector<String> Expected{"click City", "combo " + String(C.NewOrder),
                                      "OnSort " + String(C.NewOrder), "returned"};
         EXPECT_EQ(Log, Expected);
-        // 4. The combo box shows the order; the locate edit shows and searches the first
+        // The combo box shows the order; the locate edit shows and searches the first
         // sort field.
         EXPECT_EQ(F.Combo->GetText(), C.NewOrder);
         EXPECT_EQ(F.Edit->GetText(), C.EditShows);
         F.TypeIntoEdit("ro");
         EXPECT_EQ(F.CurrentName(), C.FoundByRo);
-        // 5. The grid stays registered; its titles show the new order only.
+        // The grid stays registered; its titles show the new order only.
         EXPECT_TRUE(F.TitleSort->IsRegistered(F.Grid));
         EXPECT_TRUE(F.Marked(CityColumn));
         EXPECT_EQ(F.Marked(NameColumn), C.NameMarked);
@@ -168,7 +168,7 @@ TEST(TitleClickRoad, ClickOnCityTitle_EveryComponentOnTheSourceFollows) {
             EXPECT_EQ(F.TitleFont(NameColumn)->GetColor(), PlainTitleColor);  // put back
         }
         EXPECT_FALSE(F.Marked(CustNoColumn));
-        // 6. Execute gave the order and is done.
+        // Execute gave the order and is done.
         EXPECT_EQ(Returned, C.NewOrder);
         EXPECT_FALSE(F.TitleSort->IsSorting());
     }

@@ -2,14 +2,18 @@
 // controls through the input layer (off screen).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/controls/Grids.h"
 #include "platform/controls/Input.h"
@@ -200,6 +204,105 @@ TEST_F(FormWindowTest, AFormDestroyedRightAfterItsWindowClosedIsNotTouchedAgain)
     delete Other;
     App.ProcessMessages();
     EXPECT_EQ(App.WindowOf(*Form), nullptr);
+}
+
+// What an application's handler throws, in any type, reaches OnException with the form as
+// the sender and a message; the window goes on with the next event.
+TEST_F(FormWindowTest, AnErrorOfAHandlerReachesOnExceptionAndTheWindowGoesOn) {
+    std::vector<String> Reported;
+    App.OnException = [&](TObject* Sender, const std::exception& E) {
+        Reported.push_back((Sender == Form ? "form: " : "other: ") + String(E.what()));
+    };
+    QWindow* Window = ShownWindow();
+    const QPointF OnProbe(30, 40);
+    struct Case {
+        const char* Thrown;
+        std::function<void()> Throw;
+        bool ByKey;  // a key press, else a click on the probe
+    } Cases[] = {
+        {"a standard error", [] { throw std::runtime_error("No such customer"); }, false},
+        {"a platform error", [] { throw Exception("The table is locked"); }, true},
+        {"anything else", [] { throw 42; }, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Thrown);
+        Probe->OnClick = [&](TObject*) { C.Throw(); };
+        Probe->OnKeyDown = [&](TObject*, Word&, TShiftState) { C.Throw(); };
+        if (C.ByKey) {
+            Key(Window, Qt::Key_F5);
+        } else {
+            Mouse(Window, QEvent::MouseButtonPress, OnProbe);
+            Mouse(Window, QEvent::MouseButtonRelease, OnProbe);
+        }
+    }
+    EXPECT_EQ(Reported, (std::vector<String>{"form: No such customer", "form: The table is locked",
+                                             "form: Unknown error"}));
+
+    Probe->OnClick = nullptr;
+    Probe->Log.clear();
+    Mouse(Window, QEvent::MouseButtonPress, OnProbe);
+    Mouse(Window, QEvent::MouseButtonRelease, OnProbe);
+    EXPECT_EQ(Probe->Log, (std::vector<String>{"down 10,10", "up"}));
+    EXPECT_TRUE(Window->isVisible());
+}
+
+// Without OnException, or when OnException fails in turn, the error's message is shown
+// (ShowErrorMessage: a message box unless something else is put in its place).
+TEST_F(FormWindowTest, WithoutOnExceptionTheErrorIsShownAndTheWindowGoesOn) {
+    std::vector<String> Shown;
+    SetShowErrorMessage([&](const String& Message) { Shown.push_back(Message); });
+    QWindow* Window = ShownWindow();
+    Probe->SetFocus();
+    Probe->OnKeyDown = [](TObject*, Word&, TShiftState) { throw std::out_of_range("Row 7"); };
+    Key(Window, Qt::Key_F5);
+    App.OnException = [](TObject*, const std::exception& E) {
+        throw std::runtime_error(String("Cannot log: ") + E.what());
+    };
+    Key(Window, Qt::Key_F5);
+    SetShowErrorMessage(nullptr);
+    EXPECT_EQ(Shown, (std::vector<String>{"Row 7", "Cannot log: Row 7"}));
+
+    Probe->OnKeyDown = nullptr;
+    Key(Window, Qt::Key_A, "a");
+    EXPECT_EQ(Probe->GetText(), "a");
+}
+
+// The message box itself: modal, with the error's text; closing it lets the window go on.
+TEST_F(FormWindowTest, TheDefaultShowsTheErrorInAMessageBox) {
+    QWindow* Window = ShownWindow();
+    Probe->SetFocus();
+    Probe->OnKeyDown = [](TObject*, Word&, TShiftState) { throw std::runtime_error("Disk full"); };
+    QString BoxText;
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            BoxText = Box->text();
+            Box->accept();
+        }
+    });
+    Closer.start(10);
+    Key(Window, Qt::Key_F5);
+    Closer.stop();
+    EXPECT_EQ(BoxText, QString("Disk full"));
+    Probe->OnKeyDown = nullptr;
+    Key(Window, Qt::Key_B, "b");
+    EXPECT_EQ(Probe->GetText(), "b");
+}
+
+// A handler that fails while the main window closes (the focused control's OnExit) is
+// reported, and the window still closes and ends Run.
+TEST_F(FormWindowTest, AnErrorWhileTheMainWindowClosesIsReportedAndRunStillEnds) {
+    std::vector<String> Reported;
+    App.OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+    Probe->OnExit = [](TObject*) { throw std::runtime_error("Unsaved changes"); };
+    QTimer::singleShot(0, [&] {
+        Probe->SetFocus();
+        App.CloseForm(*Form);
+    });
+    App.Run();
+    EXPECT_EQ(Reported, (std::vector<String>{"Unsaved changes"}));
+    EXPECT_TRUE(App.Terminated());
+    EXPECT_FALSE(Form->GetVisible());
 }
 
 TEST_F(FormWindowTest, AFormPaintsToAnImageOfItsSize) {

@@ -198,7 +198,6 @@ void TCustomDBGrid::SetDataSource(TDataSource* Value) {
         return;
     bool WasActive = FDataLink->GetActive();
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     // The link tells the grid when it became active or inactive; otherwise the grid
     // starts over with the new source itself.
     if (FDataLink->GetActive() == WasActive)
@@ -207,12 +206,6 @@ void TCustomDBGrid::SetDataSource(TDataSource* Value) {
 
 TDataSet* TCustomDBGrid::ActiveDataSet() const {
     return FDataLink->GetActive() ? FDataLink->GetDataSet() : nullptr;
-}
-
-void TCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
-    TCustomGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
 }
 
 void TCustomDBGrid::LinkActive() {

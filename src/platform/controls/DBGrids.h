@@ -170,7 +170,6 @@ class TCustomDBGrid : public TCustomGrid {
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
   private:
     class TGridDataLink;
@@ -192,10 +191,6 @@ class TCustomDBGrid : public TCustomGrid {
     bool IsDestroying() const { return GetComponentState().Contains(csDestroying); }
 
     std::unique_ptr<TGridDataLink> FDataLink;
-    // The data source given, watched for its removal (the link may have let go of it
-    // before the removal notice arrives). Held as a component: it is only compared, also
-    // while the data source is being destroyed and is no longer a TDataSource.
-    TComponentRef<TComponent> FWatchedDataSource{this};
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TDBGridColumns> FColumns;
     std::vector<std::vector<String>> FRecordTexts;  // [visible row][data column]

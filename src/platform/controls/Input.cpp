@@ -271,11 +271,15 @@ void TInput::MouseWheel(int X, int Y, int Notches, TShiftState Shift) {
             Grid = dynamic_cast<TCustomGrid*>(C);
         if (Grid == nullptr || !Grid->GetEnabled())
             return;
+        // A handler may destroy the grid: the reference forgets it then, so it is asked
+        // before the grid is touched again.
+        TComponentRef<TCustomGrid> Scrolled(nullptr);
+        Scrolled = Grid;
         const Word Step = Notches > 0 ? VK_UP : VK_DOWN;
         for (int I = 0; I < std::abs(Notches); ++I) {
             Word Key = Step;
-            static_cast<TWinControl*>(Grid)->KeyDown(Key, Shift);
-            if (GetParentForm(Grid) != &FForm)
+            static_cast<TWinControl*>(Scrolled.Get())->KeyDown(Key, Shift);
+            if (Scrolled.Get() == nullptr || GetParentForm(Scrolled) != &FForm)
                 return;  // the handler took the grid away
         }
     });

@@ -72,7 +72,7 @@ class TComponentReference {
 // still points at the target) and stops watching the old target, unless another reference
 // of the holder still points at it; the target's destruction clears the reference, whether
 // or not the holder reacted. Declare it as a member of the holder: TComponentRef<TDataSource>
-// FDataSource{this};
+// FDataSource{this}; a reference without a holder (null) only forgets its target.
 template <typename T>
 class TComponentRef : public TComponentReference {
   public:

@@ -166,14 +166,14 @@ namespace {
 TModule LoadPackageBeside(const String& NameOrPath, const String& Directory) {
     if (IsPlatformPackage(NameOrPath))
         return PlatformModule();
-    // 1. Open the library; the libraries it needs come with it.
+    // Open the library; the libraries it needs come with it.
     String Path = LocatePackage(NameOrPath, Directory);
     const std::vector<String>& InProgress = Loader().InProgress;
     if (std::find(InProgress.begin(), InProgress.end(), Path) != InProgress.end())
         throw EPackageError("Package " + NameOrPath + " requires itself");
     TInProgress Marker(Path);
     TOpenLibrary Library(OpenLibrary(Path, NameOrPath));
-    // 2. It must be a package: its own entry points and its package information.
+    // It must be a package: its own entry points and its package information.
     TModule Module = ModuleOfHandle(Library.Get());
     auto Initialize =
         reinterpret_cast<TUnitProcedure>(OwnSymbol(Library.Get(), Module, "Initialize"));
@@ -182,7 +182,7 @@ TModule LoadPackageBeside(const String& NameOrPath, const String& Directory) {
         throw EPackageError("Cannot load package " + NameOrPath +
                             ": it exports no Initialize and Finalize");
     TPackageInfo Info = GetPackageInfo(Module);
-    // 3. The packages it requires come first, then its own units.
+    // The packages it requires come first, then its own units.
     std::vector<TModule> Required = LoadRequired(Info, DirectoryOfHandle(Library.Get()));
     try {
         Initialize();
@@ -191,7 +191,7 @@ TModule LoadPackageBeside(const String& NameOrPath, const String& Directory) {
             UnloadPackage(*It);
         throw;
     }
-    // 4. Remember it; a package loaded again shares its record.
+    // Remember it; a package loaded again shares its record.
     void* Handle = Library.Keep();
     if (TLoadedPackage* Loaded = FindLoaded(Module)) {
         ++Loaded->Loads;

@@ -399,6 +399,8 @@ class TDataSource : public TComponent {
 };
 
 // Hears of a dataset's changes through a data source. Subclasses override the notices.
+// A data source that is destroyed, whatever its owner, is forgotten by its links, so the
+// component that holds a link needs no watch of its own on the source.
 class TDataLink : public TPersistent {
   public:
     TDataLink() = default;
@@ -412,6 +414,12 @@ class TDataLink : public TPersistent {
     TDataSet* GetDataSet() const;
     // The link has a dataset and it is open.
     bool GetActive() const { return FActive; }
+
+    // The data source is being destroyed and the link still points at it: the holder may
+    // let go of it as of any other source (its SetDataSource(nullptr)), or free the link.
+    // Afterwards the link lets go of it, with the active change that brings, if still
+    // attached.
+    TNotifyEvent OnDataSourceDestroying;
 
   protected:
     friend class TDataSet;

@@ -10,8 +10,15 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 TDataSource::~TDataSource() {
     Destroying();
     SetDataSet(nullptr);
-    while (!FDataLinks.empty())
-        FDataLinks.back()->SetDataSource(nullptr);
+    // Each link's holder hears of it first and may detach or free the link; a link still
+    // here is detached.
+    while (!FDataLinks.empty()) {
+        TDataLink* Link = FDataLinks.back();
+        if (TNotifyEvent Tell = Link->OnDataSourceDestroying)
+            Tell(Link);
+        if (std::ranges::count(FDataLinks, Link) > 0)
+            Link->SetDataSource(nullptr);
+    }
 }
 
 void TDataSource::SetDataSet(TDataSet* Value) {

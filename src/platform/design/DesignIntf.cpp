@@ -147,7 +147,7 @@ std::unique_ptr<TPropertyEditor> GetPropertyEditor(const std::vector<TComponent*
                                                    const String& PropertyName) {
     if (Selection.empty())
         throw EDesignError("No component is selected");
-    // 1. Every selected component must have the property and be edited by one editor class.
+    // Every selected component must have the property and be edited by one editor class.
     const TPropertyInfo* Property = nullptr;
     TPropertyEditorClass EditorClass = nullptr;
     for (TComponent* Component : Selection) {
@@ -164,7 +164,7 @@ std::unique_ptr<TPropertyEditor> GetPropertyEditor(const std::vector<TComponent*
                                " cannot be edited for these components together");
         }
     }
-    // 2. The editor, if it allows the selection.
+    // The editor, if it allows the selection.
     std::unique_ptr<TPropertyEditor> Editor = EditorClass(*Property, Selection);
     if (Selection.size() > 1 && !Editor->GetAttributes().Contains(paMultiSelect))
         throw EDesignError("Property " + PropertyName +

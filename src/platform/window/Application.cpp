@@ -1,6 +1,7 @@
-// Starting Qt's GUI application safely, and its event loop.
+// Starting Qt's GUI application safely, its event loop, and reporting what handlers let out.
 #include "platform/window/Application.h"
 
+#include "platform/core/CodePage.h"
 #include "platform/window/FormWindow.h"
 
 #include <sys/socket.h>
@@ -8,13 +9,16 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace platform {
 
@@ -75,7 +79,50 @@ int QtArgc = 1;
 char QtProgramName[] = "varn";
 char* QtArgv[] = {QtProgramName, nullptr};
 
+// Calls Report with the exception being handled; a non-standard one comes as an Exception.
+// REQUIRES: called in a catch block.
+template <typename TReport>
+void ReportCurrentException(TReport&& Report) {
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        Report(E);
+    } catch (...) {
+        Report(Exception("Unknown error"));
+    }
+}
+
+// The message box, one at a time: an error that comes while one is shown (an idle handler
+// failing again in the box's own event loop, say) goes to the standard error stream.
+void ShowMessageBox(const String& Message) {
+    static bool Showing = false;
+    if (Showing || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s\n", Message.c_str());
+        return;
+    }
+    TFlagGuard Shown(Showing);
+    QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"),
+                    QString::fromStdString(CodePageToUTF8(Message)), QMessageBox::Ok);
+    Box.exec();
+}
+
+TShowErrorMessage& ErrorMessageShower() {
+    static TShowErrorMessage Show;
+    return Show;
+}
+
 }  // namespace
+
+void ShowErrorMessage(const String& Message) {
+    if (const TShowErrorMessage& Show = ErrorMessageShower())
+        Show(Message);
+    else
+        ShowMessageBox(Message);
+}
+
+TShowErrorMessage SetShowErrorMessage(TShowErrorMessage Show) {
+    return std::exchange(ErrorMessageShower(), std::move(Show));
+}
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -132,9 +179,10 @@ void TApplication::CloseForm(TCustomForm& Form) {
 
 void TApplication::FormWindowClosed(TCustomForm* Form) {
     ForgetWindow(Form, true);
-    Form->Hide();
+    // Run ends even when a handler fails while the form hides.
     if (Form == FMainForm)
         Terminate();
+    Form->Hide();
 }
 
 void TApplication::ForgetWindow(const TComponent* Form, bool FormAlive) {
@@ -159,6 +207,19 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
         FMainForm = nullptr;
 }
 
+void TApplication::HandleException(TObject* Sender) {
+    try {
+        ReportCurrentException([&](const std::exception& E) {
+            if (OnException)
+                OnException(Sender, E);
+            else
+                ShowErrorMessage(E.what());
+        });
+    } catch (...) {
+        ReportCurrentException([](const std::exception& E) { ShowErrorMessage(E.what()); });
+    }
+}
+
 void TApplication::Run() {
     if (FQtApp == nullptr)
         throw EWindowError("Run needs the application initialized first (Initialize)");
@@ -175,13 +236,18 @@ void TApplication::Initialize() {
     if (QGuiApplication::instance() != nullptr)
         throw EWindowError("Another Qt application is already running");
     CheckPlatform();
-    FQtApp = std::make_unique<QGuiApplication>(QtArgc, QtArgv);
+    FQtApp = std::make_unique<QApplication>(QtArgc, QtArgv);
     // Run ends when the main form's window closes, not when the last window does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      FQtApp.get(), [this] {
-                         if (OnIdle)
+                         if (!OnIdle)
+                             return;
+                         try {
                              OnIdle(this);
+                         } catch (...) {
+                             HandleException(this);
+                         }
                      });
 }
 

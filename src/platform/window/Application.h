@@ -1,6 +1,8 @@
 // The application: the one Qt GUI application of the program and its event loop.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +23,10 @@ class EWindowError : public Exception {
   public:
     using Exception::Exception;
 };
+
+// An error that an application's handler let out of a window's event. A non-standard
+// exception comes as an Exception saying "Unknown error".
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TApplication : public TComponent {
   public:
@@ -69,9 +75,19 @@ class TApplication : public TComponent {
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
+    // Reports the exception being handled, which an application's handler let out of an
+    // event of Sender (a form whose window had the event, or the application): to
+    // OnException when assigned, else in a message box (ShowErrorMessage); an error of
+    // OnException itself is shown in the message box. The application goes on.
+    // REQUIRES: called in a catch block.
+    void HandleException(TObject* Sender);
+
     // Runs each time the event loop has handled what was waiting and is about to wait for
     // more: the place for work that follows what the user did.
     TNotifyEvent OnIdle;
+    // Hears the errors that the application's handlers let out of window events, in place
+    // of the message box.
+    TExceptionEvent OnException;
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -90,5 +106,15 @@ class TApplication : public TComponent {
 
 // The program's application object, made on first use; it lives until the process ends.
 TApplication* Application();
+
+// Shows an error's text to the user and returns when they have closed it: a modal message
+// box, or a line on the standard error stream when no application runs or another error is
+// being shown already.
+void ShowErrorMessage(const String& Message);
+// Puts Show in place of the message box for ShowErrorMessage (a test, or a program without
+// a user, may); null brings the message box back. Gives back what it replaces (null for
+// the message box).
+using TShowErrorMessage = std::function<void(const String& Message)>;
+TShowErrorMessage SetShowErrorMessage(TShowErrorMessage Show);
 
 }  // namespace platform

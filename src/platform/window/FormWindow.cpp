@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include <cstdio>
-
 #include "platform/core/CodePage.h"
 #include "platform/window/Application.h"
 #include "platform/window/QtCanvas.h"
@@ -113,13 +111,15 @@ void TFormWindow::UpdateTitle() {
 
 template <typename TEvent>
 void TFormWindow::Handle(TEvent&& Deliver) {
-    if (FForm == nullptr)
+    TCustomForm* Form = FForm;
+    if (Form == nullptr)
         return;
     try {
         Deliver();
-    } catch (const Exception& E) {
-        // What an application's handler refused is reported; the window goes on.
-        std::fprintf(stderr, "%s\n", E.Message().c_str());
+    } catch (...) {
+        // Whatever an application's handler let out stops here: the application reports
+        // it and the window goes on.
+        FApplication.HandleException(Form);
     }
     UpdateTitle();
     if (isVisible())
@@ -205,8 +205,8 @@ bool TFormWindow::event(QEvent* Event) {
             Handle([&] { FInput->MouseLeaveForm(); });
             break;
         case QEvent::Close:
-            if (FForm != nullptr)
-                FApplication.FormWindowClosed(FForm);
+            // Hiding the form may run its handlers (the focused control's OnExit).
+            Handle([&] { FApplication.FormWindowClosed(FForm); });
             break;
         default:
             break;

@@ -48,7 +48,8 @@ class TFormWindow : public QRasterWindow {
 
   private:
     // Runs one input event, then repaints: an event may change what any control shows. An
-    // error of the application's handlers ends the event, not the program.
+    // error that the application's handlers let out ends the event, not the program: the
+    // application reports it (HandleException).
     template <typename TEvent>
     void Handle(TEvent&& Deliver);
     TApplication& FApplication;

@@ -9,7 +9,9 @@ namespace varn {
 using namespace platform;
 
 TDBFieldComboBox::TDBFieldComboBox(TComponent* AOwner)
-    : TComboBox(AOwner), FDataLink(std::make_unique<TDataLink>()) {}
+    : TComboBox(AOwner), FDataLink(std::make_unique<TDataLink>()) {
+    FDataLink->OnDataSourceDestroying = [this](TObject*) { SetDataSource(nullptr); };
+}
 
 TDBFieldComboBox::~TDBFieldComboBox() {
     Destroying();
@@ -22,7 +24,6 @@ TDataSource* TDBFieldComboBox::GetDataSource() const {
 
 void TDBFieldComboBox::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     FillItems();
     SetText(String());
 }
@@ -73,12 +74,8 @@ void TDBFieldComboBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TDBFieldComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == opRemove && AComponent != nullptr) {
-        if (AComponent == FWatchedDataSource.Get())
-            SetDataSource(nullptr);
-        if (AComponent == FRelatedComponent.Get())
-            SetRelatedComponent(nullptr);
-    }
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FRelatedComponent.Get())
+        SetRelatedComponent(nullptr);
     TComboBox::Notification(AComponent, Operation);
 }
 

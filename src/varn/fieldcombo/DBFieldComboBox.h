@@ -55,11 +55,6 @@ class TDBFieldComboBox : public platform::TComboBox {
     TFieldKinds FFieldKinds{platform::fkData};
     platform::TComponentRef<platform::TComponent> FRelatedComponent{this};
     TRelateEvent FOnRelate;
-    // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this reference, not by the link's.
-    // Held as a component: it is only compared, also while the data source is being
-    // destroyed and is no longer a TDataSource.
-    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBFieldComboBox {

@@ -23,9 +23,8 @@ TModule RuntimeModule() {
 }
 
 TDBFilterGrid::TDBFilterGrid(TComponent* AOwner)
-    // 1., 2.
     : TStringGrid(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
-    // 3. The form designer gets neither editor nor value query, button or glyph.
+    // The form designer gets neither editor nor value query, button or glyph.
     if (!GetComponentState().Contains(csDesigning)) {
         FEditor = new TDBFilterGridComboBox(this);
         FEditor->SetParent(this);
@@ -39,33 +38,34 @@ TDBFilterGrid::TDBFilterGrid(TComponent* AOwner)
         FDeleteGlyph->LoadFromResourceName(RuntimeModule(), "DELETEFILTERROW");
         FDeleteButton->SetGlyph(FDeleteGlyph.get());
     }
-    // 4.
+    // The defaults, and the link's notice of the dataset opening or closing.
     SetDefaultRowHeight(RowHeight);
     FFilterMaxDropDownCount = 15;
     FDataLink->OnActiveChange = [this](TObject* Sender) { ActiveChange(Sender); };
     FFilterKind = fkSQL;
-    // 5.
+    // A fixed column for the delete button, four condition columns, a title row and one
+    // data row.
     SetFixedCols(1);
     SetColCount(GetFixedCols() + 4);
     SetRowCount(2);
     SetFixedRows(1);
-    // 6.
+    // Columns can be resized, and the grid follows the scroll bar's thumb as it moves.
     TGridOptions Options = GetOptions();
     SetOptions(Options.Include(goColSizing).Include(goThumbTracking));
-    // 7. A square fixed column for the button.
+    // A square fixed column for the button.
     SetColWidths(0, GetDefaultRowHeight());
     SetWidth(GetColWidths(0) + 404);
     for (int K = 0; K < 4; ++K)
         SetColWidths(GetFixedCols() + K, ConditionColWidths[K]);
-    // 8.
+    // English column titles, operators and link words as SQL writes them, "=" by default.
     FColumnNames = fcnEnglish;
     FOperatorNames = fonComputer;
     FBoolNames = fbnComputer;
     FDefaultOperator = foiEqual;
-    // 9.
+    // The title row.
     for (int K = 0; K < 4; ++K)
         SetCells(GetFixedCols() + K, 0, FColumnNames[static_cast<size_t>(K)]);
-    // 10.
+    // The user's wildcards * and ?, SQL's % and _, and the default options.
     FIgnoreMouseMove = false;
     FWildcards = "*?";
     FTargetWildcards = "%_";
@@ -92,7 +92,6 @@ TDataSource* TDBFilterGrid::GetDataSource() const {
 
 void TDBFilterGrid::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     if (Value == nullptr)
         return;
     // A form being read brings the kind and options it was saved with.
@@ -129,14 +128,6 @@ void TDBFilterGrid::ActiveChange(TObject*) {
         FValueQuery->SetDatabaseName(Table->GetDatabaseName());
 }
 
-void TDBFilterGrid::Notification(TComponent* AComponent, TOperation Operation) {
-    // The editor, query and button forget themselves through their references.
-    if (Operation == opRemove && FDataLink && AComponent != nullptr &&
-        AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
-    TStringGrid::Notification(AComponent, Operation);
-}
-
 void TDBFilterGrid::SetParent(TWinControl* AParent) {
     TStringGrid::SetParent(AParent);
     if (!GetComponentState().Contains(csDestroying) && FEditor != nullptr)
@@ -151,20 +142,21 @@ void TDBFilterGrid::HideCellEditor() {
 }
 
 void TDBFilterGrid::KeyDown(Word& Key, TShiftState Shift) {
-    // 1.
+    // Any key hides the floating editor.
     HideCellEditor();
-    // 2. The Down arrow on a last row that holds text adds a row, which step 4 moves into.
+    // The Down arrow on a last row that holds text adds a row, which the grid's own handling
+    // below moves into.
     // (The grid always has a data row: it keeps more rows than fixed ones.)
     if (Key == VK_DOWN && GetRow() == GetRowCount() - 1 && !UnexistinqOrEmptyRow(GetRow()))
         SetRowCount(GetRowCount() + 1);
-    // 3.
+    // An arrow key hides the editor, and the next mouse move does not show it again.
     if (Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) {
         FIgnoreMouseMove = true;
         HideCellEditor();
     }
-    // 4.
+    // The grid's own handling: the application's OnKeyDown, then the current cell moves.
     TStringGrid::KeyDown(Key, Shift);
-    // 5.
+    // Return opens the editor on the current cell; Ctrl+Delete deletes or clears the row.
     if (Key == VK_RETURN && FEditor != nullptr) {
         HideEditor();
         FEditor->ShowPositioned({GetCol(), GetRow()});
@@ -175,21 +167,20 @@ void TDBFilterGrid::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TDBFilterGrid::MouseMove(TShiftState Shift, int X, int Y) {
-    // 1.
     TStringGrid::MouseMove(Shift, X, Y);
-    // 2.
+    // Nothing to show without an editor, or while the user types into it.
     if (FEditor == nullptr || FEditor->Focused())
         return;
-    // 3.
+    // The first move after an arrow key is ignored.
     if (FIgnoreMouseMove) {
         FIgnoreMouseMove = false;
         return;
     }
-    // 4.
+    // Over a condition cell the editor shows there.
     TGridCoord C = MouseCoord(X, Y);
     if (FEditor->ShowPositioned(C))
         return;
-    // 5.
+    // Elsewhere it hides; over the fixed cell of a data row the delete button shows.
     FEditor->Hide();
     if (FDeleteButton != nullptr && C.X == GetFixedCols() - 1 && C.Y >= GetFixedRows())
         ShowDeleteButton(C);

@@ -243,7 +243,6 @@ class TDBFilterGrid : public platform::TStringGrid {
   protected:
     // Follows the bound table's open state with the value query.
     void ActiveChange(platform::TObject* Sender);
-    void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
     void KeyDown(platform::Word& Key, platform::TShiftState Shift) override;
     void MouseMove(platform::TShiftState Shift, int X, int Y) override;
 
@@ -255,10 +254,6 @@ class TDBFilterGrid : public platform::TStringGrid {
     void ShowDeleteButton(platform::TGridCoord C);
 
     std::unique_ptr<platform::TFieldDataLink> FDataLink;
-    // The data source given, watched for its removal (the link may have let go of it
-    // before the removal notice arrives). Held as a component: it is only compared, also
-    // while the data source is being destroyed and is no longer a TDataSource.
-    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
     platform::TComponentRef<TDBFilterGridComboBox> FEditor{this};  // none in the form designer
     bool FGridWasFocused = false;
     bool FIgnoreMouseMove = false;

@@ -45,21 +45,17 @@ bool TDBFilterGridComboBox::CellExists(TGridCoord C) const {
 
 bool TDBFilterGridComboBox::ShowPositioned(TGridCoord C) {
     TDBFilterGrid* G = Grid();
-    // 1. Also a cell beyond the grid's cells cannot be covered.
+    // Also a cell beyond the grid's cells cannot be covered.
     if (!CellExists(C))
         return false;
-    // 2.
+    // The editor leaves the cell it covered and takes this one's text, with no list yet.
     Hide();
-    // 3.
     TRect R = G->CellRect(C.X, C.Y);
-    // 4.
     GetItems()->Clear();
     SetText(G->GetCells(C.X, C.Y));
-    // 5. The editor and the grid share a parent.
+    // The editor and the grid share a parent.
     SetBounds(G->GetLeft() + R.Left + 2, G->GetTop() + R.Top + 2, R.Width(), R.Height());
-    // 6.
     FCell = C;
-    // 7.
     Show();
     return true;
 }
@@ -127,17 +123,17 @@ void TDBFilterGridComboBox::Click() {
 }
 
 void TDBFilterGridComboBox::KeyDown(Word& Key, TShiftState Shift) {
-    // 1. The application may change or cancel the key.
+    // The application may change or cancel the key.
     TCustomComboBox::KeyDown(Key, Shift);
     TDBFilterGrid* G = Grid();
-    // 2.
+    // Return enters the text and Escape takes it back; either way the editor closes.
     if (Key == VK_RETURN || Key == VK_ESCAPE) {
-        // a.
         if (Key == VK_ESCAPE && CellExists(FCell))
             SetText(G->GetCells(FCell.X, FCell.Y));
-        // b.
+        // The edited cell becomes the grid's current cell.
         Select();
-        // c.
+        // Return moves on from a filled cell, adds a row after a link word, and gives the
+        // grid the focus.
         if (Key == VK_RETURN) {
             if (G->GetCol() < G->GetColCount() - 1 && !GetText().empty())
                 G->SetCol(G->GetCol() + 1);
@@ -146,10 +142,9 @@ void TDBFilterGridComboBox::KeyDown(Word& Key, TShiftState Shift) {
             G->FIgnoreMouseMove = true;
             FocusGrid();
         }
-        // d.
         Hide();
     } else if (Key == VK_DOWN) {
-        // 3.
+        // The Down arrow opens the list.
         SetDroppedDown(true);
     }
 }
@@ -162,30 +157,28 @@ void TDBFilterGridComboBox::CMMouseLeave() {
 
 void TDBFilterGridComboBox::DropDown() {
     TDBFilterGrid* G = Grid();
-    // 1.
+    // The list is made anew for the column of the cell being edited.
     GetItems()->Clear();
-    // 2.
     TGridCoord C = G->CurrentComboCell();
     switch (C.X - G->GetFixedCols()) {
-        case fciLeftArg:  // 3.
+        case fciLeftArg:
             AddFieldNames();
             break;
-        case fciOperator:  // 4.
+        case fciOperator:
             AddOperatorNames(C);
             break;
-        case fciRightArg:  // 5.
+        case fciRightArg:
             AddValues(C);
             break;
-        case fciBoolOperator:  // 6.
+        case fciBoolOperator:
             GetItems()->Append(G->FBoolNames[fbiFalse]);
             GetItems()->Append(G->FBoolNames[fbiTrue]);
             break;
-        default:  // 7.
+        default:
             break;
     }
-    // 8.
+    // The list is as long as its entries, up to the grid's limit.
     SetDropDownCount(std::min(GetItems()->Count(), G->FFilterMaxDropDownCount));
-    // 9.
     TCustomComboBox::DropDown();
 }
 

@@ -21,34 +21,33 @@ bool IsLinkWord(const String& Link, const TFilterBoolNames& BoolNames) {
 }  // namespace
 
 String TDBFilterGrid::GetFilterExpression() {
-    // 1. Text being edited goes into its cell first.
+    // Text being edited goes into its cell first.
     HideCellEditor();
-    // 2.
+    // The expression, built row by row.
     String R;
-    // 3.
+    // Without an open dataset there is no expression, and a correcting grid is emptied.
     TDataSet* Data = DataSet();
     if (Data == nullptr || !Data->GetActive()) {
         if (FFilterGridOptions.Contains(fgoCorrect))
             Clear();
         return "";
     }
-    // 4.
+    // The link cell of the row before, which joins this row's condition to the expression.
     String Link;
-    // 5.
     const bool Correct = FFilterGridOptions.Contains(fgoCorrect);
     const bool InSQL = FFilterKind == fkSQL;
     for (int Row = GetFixedRows(); Row < GetRowCount(); ++Row) {
-        // a.
+        // The row's cells, the operator's name as an SQL operator.
         String FieldName = GetCell(fciLeftArg, Row);
         String Operator = GetOpCell(fciOperator, Row, FieldName);
         String Value = GetCell(fciRightArg, Row);
-        // b.
+        // A row without a field adds no condition.
         if (!FieldName.empty()) {
-            // c.
+            // No operator: IS NULL for an empty value in SQL, else the default operator.
             if (Trim(Operator).empty())
                 Operator = Value.empty() && InSQL ? OperatorIndexTOSQLOperator(foiIsNull)
                                                   : OperatorIndexTOSQLOperator(FDefaultOperator);
-            // d.
+            // The field's type decides whether the value is quoted.
             String CorrectedValue;
             bool Quoted = QuotedType(FieldName);
             // The link cell is written into the expression, so it has to hold a link word;
@@ -64,7 +63,7 @@ String TDBFilterGrid::GetFilterExpression() {
                              InSQL ? FWildcards : String(), InSQL ? FTargetWildcards : String(),
                              FFilterGridOptions.Contains(fgoCaseSensitiveContaining),
                              FFilterGridOptions.Contains(fgoExceptions));
-            // e.
+            // A correcting grid shows the row as its condition was written.
             if (Correct) {
                 if (Row > GetFixedRows())
                     SetCell(fciBoolOperator, Row - 1, Link);
@@ -75,10 +74,9 @@ String TDBFilterGrid::GetFilterExpression() {
                                                                                   : CorrectedValue);
             }
         }
-        // f. Every row passes its link cell on, also one without a condition.
+        // Every row passes its link cell on, also one without a condition.
         Link = GetCell(fciBoolOperator, Row);
     }
-    // 6.
     return R;
 }
 
@@ -91,11 +89,10 @@ void TDBFilterGrid::SetCell(TFilterColumnIndex Column, int Row, const String& Te
 }
 
 String TDBFilterGrid::GetOpCell(TFilterColumnIndex Column, int Row, const String& FieldName) const {
-    // 1.
     String S = GetCell(Column, Row);
     if (S.empty())
         return "";
-    // 2. Without strict operators a name that matches no operator is taken as typed.
+    // Without strict operators a name that matches no operator is taken as typed.
     if (!FFilterGridOptions.Contains(fgoStrictOperators)) {
         try {
             return OperatorIndexTOSQLOperator(OperatorNameToIndex(S));
@@ -103,7 +100,8 @@ String TDBFilterGrid::GetOpCell(TFilterColumnIndex Column, int Row, const String
             return S;
         }
     }
-    // 3.
+    // A correcting grid takes the operator whose name the text begins like, else the
+    // default one.
     if (FFilterGridOptions.Contains(fgoCorrect)) {
         String N = CorrectOperatorName(S);
         if (!N.empty())
@@ -112,15 +110,15 @@ String TDBFilterGrid::GetOpCell(TFilterColumnIndex Column, int Row, const String
             throw Exception("GetOpCell() Bad operator.");
         return OperatorIndexTOSQLOperator(FDefaultOperator);
     }
-    // 4.
+    // Otherwise the text must name an operator that applies to the field.
     return OperatorIndexTOSQLOperator(OperatorNameToIndexStrict(S, FieldName));
 }
 
 String TDBFilterGrid::CorrectOperatorName(const String& S) const {
-    // 1.
+    // The name sharing the longest beginning with S, letter case ignored; of names sharing
+    // as much, the shortest, and of those the first. None when no name shares a letter.
     size_t BestLength = 0;
     const String* Chosen = nullptr;
-    // 2., 3.
     const String Key = UpperCase(S);
     for (const String& Name : FOperatorNames) {
         const String UpperName = UpperCase(Name);
@@ -134,7 +132,6 @@ String TDBFilterGrid::CorrectOperatorName(const String& S) const {
             BestLength = P;
         }
     }
-    // 4.
     return Chosen != nullptr ? *Chosen : String();
 }
 

@@ -63,14 +63,14 @@ const TFilterBoolNames& fbnSerbian = NameTables().BoolSerbian;
 
 bool TDBFilterGrid::QuotedType(const String& FieldName) const {
     TDataSet* Data = DataSet();
-    // 1., 2.
+    // Only an open dataset has fields to ask about.
     if (Data == nullptr)
         throw Exception("TDBFilterGrid.QuotedType() DataSet is not assigned.");
     if (!Data->GetActive())
         throw Exception("TDBFilterGrid.QuotedType() DataSet is not active.");
-    // 3.
+    // The name may be bracketed; a field the dataset lacks fails.
     TField* Field = Data->FieldByName(UnbracketString(FieldName));
-    // 4.
+    // Numbers and truth values are written as they are; any other value is quoted.
     switch (Field->GetDataType()) {
         case ftSmallint:
         case ftInteger:
@@ -96,11 +96,11 @@ TFilterOperatorIndex TDBFilterGrid::OperatorNameToIndex(const String& Name) cons
 
 TFilterOperatorIndex TDBFilterGrid::OperatorNameToIndexStrict(const String& Name,
                                                               const String& FieldName) const {
-    // 1. The field is looked up before the name.
+    // The field is looked up before the name.
     TFilterOperatorIndexes Applicable = ApplicableOperators(FieldName);
-    // 2.
+    // An unknown operator name fails.
     TFilterOperatorIndex Index = OperatorNameToIndex(Name);
-    // 3.
+    // The operator must apply to the field's type.
     if (!Applicable.Contains(Index))
         throw Exception("TDBFilterGrid.OperatorNameToIndexStrict() Operator \"" + Name +
                         "\" not applicable to field \"" + FieldName + "\".");

@@ -12,6 +12,7 @@ TDBLocateEdit::TDBLocateEdit(TComponent* AOwner)
     : TEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
     FDataLink->OnActiveChange = [this](TObject* Sender) { DataChange(Sender); };
+    FDataLink->OnDataSourceDestroying = [this](TObject*) { SetDataSource(nullptr); };
 }
 
 TDBLocateEdit::~TDBLocateEdit() {
@@ -73,7 +74,6 @@ TDataSource* TDBLocateEdit::GetDataSource() const {
 
 void TDBLocateEdit::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     InternalUpdateText();
 }
 
@@ -130,12 +130,6 @@ void TDBLocateEdit::DoExit() {
     if (FAutoUpdate)
         InternalUpdateText();
     TEdit::DoExit();
-}
-
-void TDBLocateEdit::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
-    TEdit::Notification(AComponent, Operation);
 }
 
 bool TDBLocateEdit::IsLoading() const {

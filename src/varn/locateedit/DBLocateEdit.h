@@ -65,7 +65,6 @@ class TDBLocateEdit : public platform::TEdit {
     void Change() override;
     void KeyDown(platform::Word& Key, platform::TShiftState Shift) override;
     void DoExit() override;
-    void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
 
   private:
     bool IsLoading() const;
@@ -78,11 +77,6 @@ class TDBLocateEdit : public platform::TEdit {
     platform::TLocateOptions FLocateOptions{platform::loCaseInsensitive, platform::loPartialKey};
     bool FLocateResult = false;
     bool FAutoUpdate = false;
-    // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this reference, not by the link's.
-    // Held as a component: it is only compared, also while the data source is being
-    // destroyed and is no longer a TDataSource.
-    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBLocateEdit {

@@ -267,17 +267,17 @@ char ApplyWildcards(String& Operator, String& Value, String& CorrectedValue, boo
     if (L == 0)
         return E;
 
-    // a. The notation is checked even when the value holds no wildcard.
+    // The notation is checked even when the value holds no wildcard.
     if (L == 1 || L > 3)
         throw Exception(WrongLengthMessage("Wildcards", L));
 
-    // b. Many-character wildcard, one-character wildcard and escape character.
+    // Many-character wildcard, one-character wildcard and escape character.
     const char M = Wildcards[0];
     const char O = Wildcards[1];
     if (L == 3)
         E = Wildcards[2];
 
-    // c. Any unescaped wildcard replaces the operator the caller gave. N stays the last count
+    // Any unescaped wildcard replaces the operator the caller gave. N stays the last count
     // made: that of O when above 0, else that of M.
     int N = CountUnescaped(Value, O, E);
     if (N > 0) {
@@ -296,10 +296,10 @@ char ApplyWildcards(String& Operator, String& Value, String& CorrectedValue, boo
         }
     }
 
-    // d. The value in the caller's own notation, now that the operator is chosen.
+    // The value in the caller's own notation, now that the operator is chosen.
     CorrectedValue = Value;
 
-    // e. The target notation is checked only when there is something to translate.
+    // The target notation is checked only when there is something to translate.
     if (N > 0) {
         const std::size_t T = TargetWildcards.size();
         if (T == 1 || T > 3)
@@ -317,11 +317,11 @@ char ApplyWildcards(String& Operator, String& Value, String& CorrectedValue, boo
         }
     }
 
-    // f. Only a pattern needs its escapes.
+    // Only a pattern needs its escapes.
     if (Operator != "LIKE")
         Value = RemoveEscapes(Value, E);
 
-    // g. A CONTAINING that ignores case cannot serve a case-sensitive comparison. No wildcard
+    // A CONTAINING that ignores case cannot serve a case-sensitive comparison. No wildcard
     // chose it, so the value is literal text here: in the LIKE that takes its place the
     // pattern's own characters are escaped, and the caller gets the same search back in its
     // notation, so that a corrected row tests the same when it is read again.
@@ -340,19 +340,19 @@ String AppendFilter(const String& Filter, String& Link, String& FieldName, Strin
                     String& Value, String& CorrectedValue, bool Quoted, bool CaseSensitive,
                     const String& Wildcards, const String& TargetWildcards,
                     bool CaseSensitiveContaining, bool Exceptions) {
-    // 1.
+    // The corrected value stays empty unless a value is written.
     CorrectedValue.clear();
 
-    // 2.
+    // A condition needs a field.
     FieldName = Trim(FieldName);
     if (FieldName.empty())
         throw Exception("AppendFilter() FieldName is empty.");
 
-    // 3. A condition that is left out leaves this text as the result.
+    // A condition that is left out leaves this text as the result.
     const String TrimmedFilter = Trim(Filter);
     String R = TrimmedFilter;
 
-    // 4. Link is normalised only when there is something to join to.
+    // Link is normalised only when there is something to join to.
     if (!R.empty()) {
         Link = UpperCase(Trim(Link));
         if (Link.empty())
@@ -360,31 +360,31 @@ String AppendFilter(const String& Filter, String& Link, String& FieldName, Strin
         AppendWord(R, Link);
     }
 
-    // 5.
+    // A field name with a blank in it is bracketed.
     if (ContainsChar(FieldName, Blank))
         FieldName = BracketString(FieldName);
 
-    // 6.
+    // Operators are compared in capitals.
     Operator = UpperCase(Trim(Operator));
 
-    // 7.
+    // A null test takes no value.
     if (Operator == "IS NULL" || Operator == "IS NOT NULL") {
         AppendWord(R, FieldName);
         AppendWord(R, Operator);
         return R;
     }
 
-    // 8.
+    // Without an operator the condition is left out, or refused.
     if (Operator.empty()) {
         if (Exceptions)
             throw Exception("AppendFilter() Operator can't be empty.");
         return TrimmedFilter;
     }
 
-    // 9. From here on a value is processed.
+    // From here on a value is processed.
     CorrectedValue = Value;
 
-    // 10. The plain shape writes the value as passed, so it must be one token.
+    // The plain shape writes the value as passed, so it must be one token.
     if (!Quoted) {
         if (Value.empty()) {
             if (Exceptions)
@@ -402,11 +402,12 @@ String AppendFilter(const String& Filter, String& Link, String& FieldName, Strin
         return R;
     }
 
-    // 11.
+    // The caller's wildcards in a quoted value may choose the operator; E is the escape
+    // character they use.
     const char E = ApplyWildcards(Operator, Value, CorrectedValue, CaseSensitive, Wildcards,
                                   TargetWildcards, CaseSensitiveContaining);
 
-    // 12. Unless the comparison keeps case, field and value are compared upper-cased.
+    // Unless the comparison keeps case, field and value are compared upper-cased.
     const bool WrittenAsIs =
         CaseSensitive || IsCaseInsensitiveContaining(Operator, CaseSensitiveContaining);
     AppendWord(R, WrittenAsIs ? FieldName : "UPPER(" + FieldName + ")");

@@ -38,16 +38,16 @@ String ExtractSortFieldNames(const TDataSet* DataSet) {
 }
 
 String ExtractFirstSortFieldName(const TDataSet* DataSet) {
-    // 1. Only an open table has a first sort field.
+    // Only an open table has a first sort field.
     const TTable* Table = AsTable(DataSet);
     if (Table == nullptr || !Table->GetActive())
         return "";
-    // 2. The leading fields that an open master fixes.
+    // The leading fields that an open master fixes.
     int Fixed = 0;
     TDataSource* Master = Table->GetMasterSource();
     if (Master != nullptr && Master->GetDataSet() != nullptr && Master->GetDataSet()->GetActive())
         Fixed = CountSortFields(Table->GetMasterFields());
-    // 3. The index field after them.
+    // The index field after them.
     if (Table->GetIndexFieldCount() <= Fixed)
         return "";
     return Table->GetIndexField(Fixed)->GetFieldName();
@@ -68,15 +68,15 @@ String GetMasterFields(const TDataSet* DataSet) {
 }
 
 void TSortDataLink::DataSetChanged() {
-    // 1, 2. Only a table's order is watched.
+    // Only a table's order is watched.
     const TDataSet* DataSet = GetDataSet();
     if (DataSet == nullptr || AsTable(DataSet) == nullptr)
         return;
-    // 3, 4. Nothing to report while the order is the one taken last.
+    // Nothing to report while the order is the one taken last.
     String New = ExtractSortFieldNames(DataSet);
     if (New == SortFieldNames)
         return;
-    // 5, 6. The handler may ask to hear of the same change again.
+    // The handler may ask to hear of the same change again.
     bool Done = true;
     if (OnSortChange)
         OnSortChange(this, SortFieldNames, New, Done);

@@ -37,6 +37,7 @@ TDBSortComboBox::TDBSortComboBox(TComponent* AOwner)
                                      const String& NewFields, bool& Done) {
         DoAfterSortChange(Sender, OldFields, NewFields, Done);
     };
+    FDataLink->OnDataSourceDestroying = [this](TObject*) { SetDataSource(nullptr); };
 }
 
 TDBSortComboBox::~TDBSortComboBox() {
@@ -62,7 +63,6 @@ TDataSource* TDBSortComboBox::GetDataSource() const {
 
 void TDBSortComboBox::SetDataSource(TDataSource* Value) {
     FDataLink->SetDataSource(Value);
-    FWatchedDataSource = Value;
     Refresh();
 }
 
@@ -116,10 +116,10 @@ void TDBSortComboBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TDBSortComboBox::Sort() {
-    // 1. A table is sorted by the component itself.
+    // A table is sorted by the component itself.
     if (IsValidTableDataSource())
         ApplyToTable(static_cast<TTable*>(FDataLink->GetDataSet()));
-    // 2. The application hears of every sort, even with no dataset behind the data source;
+    // The application hears of every sort, even with no dataset behind the data source;
     // without a data source there is nobody to tell.
     if (GetDataSource() != nullptr)
         DoOnSort(FDataLink->GetDataSet(), GetText());
@@ -189,12 +189,6 @@ void TDBSortComboBox::DoAfterSortChange(TObject* Sender, const String&, const St
 void TDBSortComboBox::DoOnSort(TDataSet* DataSet, const String& SortFieldNames) {
     if (FOnSort)
         FOnSort(this, DataSet, SortFieldNames);
-}
-
-void TDBSortComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-    TComboBox::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent != nullptr && AComponent == FWatchedDataSource.Get())
-        SetDataSource(nullptr);
 }
 
 // ---- Registration ----

@@ -58,7 +58,6 @@ class TDBSortComboBox : public platform::TComboBox {
     void DoAfterSortChange(platform::TObject* Sender, const String& OldFields,
                            const String& NewFields, bool& Done);
     void DoOnSort(platform::TDataSet* DataSet, const String& SortFieldNames);
-    void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
 
   private:
     // The sort orders a table's indexes allow (a detail table's: those with its master
@@ -80,11 +79,6 @@ class TDBSortComboBox : public platform::TComboBox {
     bool FStrictServerIndexing = false;
     platform::TDataSetNotifyEvent FAfterSortChange;
     TDBSortEvent FOnSort;
-    // The data source last given. A data source lets go of its links before its removal
-    // notice goes out, so that notice is recognised by this reference, not by the link's.
-    // Held as a component: it is only compared, also while the data source is being
-    // destroyed and is no longer a TDataSource.
-    platform::TComponentRef<platform::TComponent> FWatchedDataSource{this};
 };
 
 namespace DBSortComboBox {

@@ -264,13 +264,13 @@ void TDBGridTitleSort::FreeRetiredLinks() {
 
 void TDBGridTitleSort::DoAfterSortChange(TObject* Sender, const String&, const String&,
                                          bool& Done) {
-    // 1. The component's own sort change is taken as current.
+    // The component's own sort change is taken as current.
     if (Sorting)
         return;
     TFlagGuard Reporting(FReporting);
     auto* Link = dynamic_cast<TSortDataLink*>(Sender);
     TDataSource* Source = Link != nullptr ? Link->GetDataSource() : nullptr;
-    // 2. The registered grids on the link's data source.
+    // The registered grids on the link's data source.
     bool Used = false;
     for (size_t I = 0; I < OldTitleStates.size(); ++I) {
         TDBGrid* Grid = OldTitleStates[I]->GetGrid();
@@ -286,7 +286,7 @@ void TDBGridTitleSort::DoAfterSortChange(TObject* Sender, const String&, const S
         if (FAutoUpdate)
             UpdateTitle(Grid);
     }
-    // 3. A link that no registered grid needs any more.
+    // A link that no registered grid needs any more.
     auto It = std::find_if(DataLinks.begin(), DataLinks.end(),
                            [&](const auto& Own) { return Own.get() == Link; });
     if (!Used && It != DataLinks.end())
@@ -309,9 +309,9 @@ void TDBGridTitleSort::UpdateTitle(TDBGrid* DBGrid) {
 }
 
 void TDBGridTitleSort::UpdateGridTitles(TDBGrid* Grid) {
-    // 1.
+    // The titles' own looks come back first.
     RestoreTitles(Grid);
-    // 2. A table's sort order: the first column of each sort field, in sort order.
+    // A table's sort order: the first column of each sort field, in sort order.
     TDataSource* Source = Grid->GetDataSource();
     TDataSet* DataSet = Source != nullptr ? Source->GetDataSet() : nullptr;
     if (dynamic_cast<TTable*>(DataSet) == nullptr)
@@ -326,9 +326,9 @@ void TDBGridTitleSort::UpdateGridTitles(TDBGrid* Grid) {
 // ---- Sorting on a title click ----
 
 String TDBGridTitleSort::Execute(TColumn* Column) {
-    // 1. The component's own sort change is not reported back, however Execute ends.
+    // The component's own sort change is not reported back, however Execute ends.
     TFlagGuard SortingNow(Sorting);
-    // 2. The column of a data grid.
+    // The column of a data grid.
     if (Column == nullptr)
         throw Exception("TDBGridTitleSort.Execute() Column is not assigned.");
     if (Column->GetGrid() == nullptr)
@@ -336,11 +336,11 @@ String TDBGridTitleSort::Execute(TColumn* Column) {
     auto* Grid = dynamic_cast<TDBGrid*>(Column->GetGrid());
     if (Grid == nullptr)
         throw Exception("TDBGridTitleSort.Execute() Column.Grid must be of TDBGrid type.");
-    // 3. Only a data field of a dataset sorts.
+    // Only a data field of a dataset sorts.
     TField* Field = Column->GetField();
     if (Field == nullptr || Field->GetDataSet() == nullptr || Field->GetFieldKind() != fkData)
         return "";
-    // 4, 5.
+    // A table is sorted here; any other dataset by the application (OnSort).
     bool Multi = MultiColumnKeyHeld();
     if (auto* Table = dynamic_cast<TTable*>(Field->GetDataSet()))
         return SortTable(Grid, Table, Field->GetFieldName(), Multi);
@@ -357,7 +357,7 @@ bool TDBGridTitleSort::MultiColumnKeyHeld() const {
 
 String TDBGridTitleSort::SortOtherDataSet(TDBGrid* Grid, TColumn* Column, TDataSet* DataSet,
                                           bool Multi) {
-    // 6.1 The marked titles are the order so far.
+    // The marked titles are the order so far.
     int Index = FindOldTitleState(Grid);
     const TOldDBGridTitleState* State =
         Index >= 0 ? OldTitleStates[static_cast<size_t>(Index)].get() : nullptr;
@@ -385,10 +385,10 @@ String TDBGridTitleSort::SortOtherDataSet(TDBGrid* Grid, TColumn* Column, TDataS
         if (!Unsorting)
             Sorted.Add(Column);
     }
-    // 6.2
+    // The titles show the new order.
     RestoreTitles(Grid);
     HighlightTitlesList(Sorted);
-    // 6.3, 6.4
+    // The application sorts the dataset (OnSort); the order is also the result.
     std::vector<String> Names;
     for (TColumn* Sort : Sorted)
         Names.push_back(Sort->GetFieldName());
@@ -398,19 +398,19 @@ String TDBGridTitleSort::SortOtherDataSet(TDBGrid* Grid, TColumn* Column, TDataS
 }
 
 String TDBGridTitleSort::SortTable(TDBGrid* Grid, TTable* Table, const String& Name, bool Multi) {
-    // 7 to 9.
+    // The order the click asks for, made from the old one.
     String OldFields = ExtractSortFieldNames(Table);
     String NewFields = Multi ? MultiColumnOrder(Table, OldFields, Name)
                              : SingleColumnOrder(Table, OldFields, Name, FUnSort);
-    // 10.
+    // With strict indexing, an order that no index serves changes nothing.
     if (!PassesIndexCheck(Table, NewFields))
         return "";
-    // 11.
+    // The table takes the order.
     Table->SetIndexFieldNames(NewFields);
-    // 12, 13. Every grid on the table shows the new order when AutoUpdate is set.
+    // Every grid on the table shows the new order when AutoUpdate is set.
     RegisterGrid(Grid);
     UpdateTitle(FAutoUpdate ? nullptr : Grid);
-    // 14.
+    // The application hears of the new order last (OnSort).
     DoOnSort(Grid, Table, NewFields);
     return NewFields;
 }

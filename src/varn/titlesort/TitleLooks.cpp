@@ -91,18 +91,18 @@ void TDBGridTitleSort::HighlightTitles(const std::vector<TColumn*>& Columns, int
     Assert(ColumnCount <= Given,
            "TDBGridTitleSort.HighlightTitles() ColumnCount exceeds the columns given.");
     int N = ColumnCount >= 0 ? ColumnCount : Given;
-    // 1. The grid, from the first column; every column is checked before anything changes.
+    // The grid, from the first column; every column is checked before anything changes.
     TDBGrid* Grid = GridOfColumns(Columns, N);
-    // 3. No columns, or none of a data grid: nothing changes.
+    // No columns, or none of a data grid: nothing changes.
     if (Grid == nullptr)
         return;
-    // 2. Each title in sort order, its look saved before it is changed.
+    // Each title in sort order, its look saved before it is changed.
     auto State = std::make_unique<TOldDBGridTitleState>(this, Grid);
     bool MaskApplies = !FClickedTitleMask.empty() && Grid->GetColumns()->GetState() == csCustomized;
     if (MarksTitles(MaskApplies))
         for (int I = 0; I < N; ++I)
             MarkTitle(*State, Columns[static_cast<size_t>(I)], MaskApplies, N > 1 ? I : -1);
-    // 4. The new state takes the place of the grid's old one, which is not put back.
+    // The new state takes the place of the grid's old one, which is not put back.
     InstallOldTitleState(std::move(State));
     AddDataLinkForGrid(Grid);
 }
