@@ -134,7 +134,7 @@ void CopyLargeDbToPostgres(const std::string& SqlitePath, const std::string& Con
         return;
     std::fprintf(stderr, "Copying the table people into PostgreSQL ...\n");
     auto Start = std::chrono::steady_clock::now();
-    // 1. The table, made in the transaction that fills it.
+    // The table, made in the transaction that fills it.
     Db.Execute("BEGIN");
     Db.Execute("DROP TABLE IF EXISTS people");
     Db.Execute(
@@ -150,10 +150,10 @@ void CopyLargeDbToPostgres(const std::string& SqlitePath, const std::string& Con
         " \"Visits\" INTEGER,"
         " \"Balance\" CURRENCY,"
         " \"Member\" BOOLEAN)");
-    // 2. The rows.
+    // The rows.
     CopyRows(Rows, Db);
     Db.Execute("COMMIT");
-    // 3. The key and the indexes, then the planner's statistics.
+    // The key and the indexes, then the planner's statistics.
     Db.Execute("SET maintenance_work_mem = '256MB'");
     Db.Execute("ALTER TABLE people ADD PRIMARY KEY (\"Id\")");
     Db.Execute("CREATE INDEX people_name ON people (\"Name\")");
