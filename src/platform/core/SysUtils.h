@@ -66,6 +66,13 @@ class EComponentError : public Exception {
 // The error of an index outside a list: "List index out of bounds (5)".
 EListError ListIndexError(int64_t Index);
 
+// A silent end of an operation: the user was told already or chose to stop, so a window
+// shows no message for it.
+class EAbort : public Exception {
+  public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
 // An object could not be assigned to another of an unrelated class.
 class EConvertError : public Exception {
   public:

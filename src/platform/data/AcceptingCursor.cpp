@@ -57,6 +57,16 @@ bool TAcceptingCursor::GotoIdentity(const String& Identity) {
     return false;
 }
 
+bool TAcceptingCursor::GotoRowOrAfter(const TRow& Row) {
+    if (!FRecords->GotoRowOrAfter(Row))
+        return false;
+    while (!FAccepts())
+        if (!FRecords->Next())
+            return false;
+    FOnRecord = true;
+    return true;
+}
+
 int64_t TAcceptingCursor::RecordCount() {
     String Start = FOnRecord ? FRecords->Identity() : String();
     int64_t Count = 0;

@@ -26,6 +26,7 @@ class TAcceptingCursor : public TCursor {
     // Walks every record, and comes back.
     int64_t RecordCount() override;
     void PrepareFirstRead() override { FRecords->PrepareFirstRead(); }
+    bool GotoRowOrAfter(const TRow& Row) override;
 
   private:
     // From an end (First, Last) towards the other, to the first record accepted.

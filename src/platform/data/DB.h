@@ -41,6 +41,15 @@ using TLocateOptions = TSet<TLocateOption, uint8_t>;
 
 using TBookmark = String;
 
+// What a dataset is doing: closed, browsing, editing the current record, inserting a new one,
+// or calculating the fields of a record.
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+// What to do after a post failed: report the error, end silently (EAbort), or try again.
+enum TDataAction : uint8_t { daFail, daAbort, daRetry };
+// Which columns a post or delete checks still hold what was read, beside the record's
+// identity: all of them, those changed, or none.
+enum TUpdateMode : uint8_t { upWhereAll, upWhereChanged, upWhereKeyOnly };
+
 // How a dataset's Filter text compares: ignoring letter case; with a trailing "*" of an
 // "=" value taken literally rather than as "begins with".
 enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
@@ -69,6 +78,11 @@ class TDataLink;
 class TCursor;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
+// A failed post: the handler may set Action to daAbort or daRetry (it arrives daFail).
+using TDataSetErrorEvent =
+    std::function<void(TDataSet* DataSet, EDatabaseError& Error, TDataAction& Action)>;
+class TField;
+using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 // Decides whether the current record passes the filter; Accept arrives true.
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
@@ -116,9 +130,38 @@ class TField : public TComponent {
     int64_t GetAsInteger() const;
     double GetAsFloat() const;
     bool GetAsBoolean() const;
-    // Writes a calculated field; only allowed while the dataset calculates fields.
+    // Writes the field: a data field while its dataset edits or inserts a record, a
+    // calculated field while the dataset calculates fields. A data field's new value goes
+    // through OnValidate (which may refuse it by throwing: the field keeps its value), then
+    // OnChange, and the data links hear of the change. Fails with EDatabaseError for a
+    // read-only field or a dataset not editing.
     void SetValue(const TValue& Value);
-    void SetAsString(const String& Value) { SetValue(TValue::FromText(Value)); }
+    // Text as a value of the field's type: a whole number in range for an integer field, a
+    // decimal number, True or False (or 1, 0, yes, no, ...) for a boolean, a date 'YYYY-MM-DD',
+    // a time 'HH:MM[:SS]' or both for dates and times, the text itself for text; the empty
+    // text is null for every type but text. Text of another type fails with EDatabaseError
+    // naming the field and the text; the record keeps its other values.
+    void SetAsString(const String& Value);
+    void SetAsInteger(int64_t Value) { SetValue(TValue::FromInteger(Value)); }
+    void SetAsFloat(double Value) { SetValue(TValue::FromFloat(Value)); }
+    void SetAsBoolean(bool Value) { SetValue(TValue::FromInteger(Value ? 1 : 0)); }
+    // Makes the value null.
+    void Clear() { SetValue(TValue::Null()); }
+    // The value as the record was read (null for a record being inserted).
+    TValue GetOldValue() const;
+
+    // A read-only field refuses new values.
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // A required field must have a value when the record is posted. Data fields of columns
+    // declared NOT NULL without a default are required when the dataset opens.
+    bool GetRequired() const { return FRequired; }
+    void SetRequired(bool Value) { FRequired = Value; }
+    // The declared length of a text column ("VARCHAR(40)": 40), else 0.
+    int GetSize() const { return FSize; }
+
+    TFieldNotifyEvent OnValidate;
+    TFieldNotifyEvent OnChange;
 
     // Lookup fields: the record of the lookup dataset whose LookupKeyFields equal this
     // dataset's KeyFields gives the value of its LookupResultField.
@@ -136,7 +179,13 @@ class TField : public TComponent {
     // the engines are not asked, since one would fail where another finds nothing.
     bool CanEqualText(const String& Text) const;
 
+    // The text as a value of the field's type, or EDatabaseError.
+    TValue ValueOfText(const String& Text) const;
+
     TComponentRef<TDataSet> FLookupDataSet{this};
+    bool FReadOnly = false;
+    bool FRequired = false;
+    int FSize = 0;
     String FFieldName;
     String FDisplayLabel;
     TFieldType FDataType = ftUnknown;
@@ -233,6 +282,38 @@ class TDataSet : public TComponent {
     // Re-reads the records from the database, staying on the current record if it exists.
     void Refresh();
 
+    // Editing. Edit makes the current record editable (on an empty dataset it inserts);
+    // Insert and Append start a new record, which OnNewRecord may fill. Post writes the
+    // record and makes it the current record, in its place in the current order; a record
+    // that no longer belongs to the dataset (its filter, its master's range) leaves it, and
+    // the record after it (else the last) becomes current. A post that fails leaves the
+    // dataset editing, the user's values in place, and nothing written; OnPostError may ask
+    // to try again. Cancel drops the changes; Delete removes the current record, and the
+    // record after it (else the last) becomes current; a delete that fails changes nothing.
+    // Each fails with EDatabaseError on a closed dataset or one that cannot be edited.
+    TDataSetState GetState() const;
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending change (drops a new record nobody changed), so that the dataset browses.
+    // Moves, searches, a new order or filter and Close call it first: when the post fails,
+    // they fail with it and nothing else happens.
+    void CheckBrowseMode();
+    // Whether the record being edited has changes.
+    bool GetModified() const;
+    // The reason the records cannot be changed ("This dataset cannot be edited"), or empty
+    // when they can.
+    virtual String ReadOnlyReason() const;
+    bool CanModify() const { return GetActive() && ReadOnlyReason().empty(); }
+
+    TDataSetNotifyEvent BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete;
+    TDataSetErrorEvent OnPostError;
+
     // While controls are disabled, data links hear nothing; the last EnableControls
     // tells them that the dataset changed. Calls nest.
     void DisableControls();
@@ -283,25 +364,44 @@ class TDataSet : public TComponent {
     virtual bool ForgetStructure() { return false; }
     // Called when the cursor is gone (closed, or failed to open), to let go of resources.
     virtual void CursorClosed() {}
+    // Writes a record: Old as it was read (null for a new record), New as edited, Changed
+    // telling the columns set since; gives the record as the database now holds it (what it
+    // made for a new one too). Fails with EDatabaseError, having written nothing.
+    virtual TRow WriteRecord(const TRow* Old, const TRow& New, const std::vector<bool>& Changed);
+    // Removes the record Old (as it was read). Fails with EDatabaseError, having removed
+    // nothing.
+    virtual void DeleteRecord(const TRow& Old);
     // Re-reads the index definitions into Defs (datasets without indexes: none).
     virtual void ReadIndexDefs(TIndexDefs& Defs);
     // Replaces the open cursor by another (a new order or filter) and tells the links,
     // staying on the current record when KeepPosition and it is still there, else on the
     // first. When making the new cursor fails, the dataset closes and the error passes on.
     void ReopenCursor(bool KeepPosition);
+    // Closes without posting: the database failed, and the cursor cannot go on.
+    void CloseAfterFailure();
 
     TCursor* GetCursor() const { return FCursor.get(); }
     // The Filter text as an SQL condition for Engine over the data fields' columns; empty
     // when no text filter applies. REQUIRES: the fields are bound. Fails with
     // EDatabaseError when the text does not parse.
     TSqlCondition FilterCondition(TDatabaseEngine Engine) const;
+    // What a column declares beyond its type: whether a new record needs a value for it
+    // (NOT NULL without a default), and a text column's length.
+    struct TColumnTraits {
+        bool Required = false;
+        int Size = 0;
+    };
     // Binds the data fields to the record's columns: the application's data fields by
     // name, or else one default field per column (in front of the application's
-    // calculated and lookup fields). Columns beyond Types.size() are hidden.
-    void BindFields(const std::vector<String>& Columns, const std::vector<TFieldType>& Types);
+    // calculated and lookup fields). Columns beyond Types.size() are hidden. Traits, when
+    // given (one per column), set the fields' sizes and the default fields' Required.
+    void BindFields(const std::vector<String>& Columns, const std::vector<TFieldType>& Types,
+                    const std::vector<TColumnTraits>& Traits = {});
 
     // Notices to the data links.
     void NotifyActiveChanged();
+    void NotifyEditingChanged();
+    void NotifyFieldChanged(TField* Field);
     void NotifyDataSetChanged();
     void NotifyScrolled(int Distance);
     void NotifyLayoutChanged();
@@ -319,8 +419,24 @@ class TDataSet : public TComponent {
     bool CursorMove(bool (TCursor::*Move)());
     // The cursor a subclass made, wrapped to ask OnFilterRecord when that applies.
     std::unique_ptr<TCursor> MakeCursor(bool InitializeFields);
-    // Puts Cursor in place of the open cursor and tells the links, as ReopenCursor does.
-    void ReplaceCursor(std::unique_ptr<TCursor> Cursor, bool KeepPosition);
+    // Puts Cursor in place of the open cursor, placed by Place (else on its first record), and
+    // tells the links. A failure to place it closes the dataset.
+    void ReplaceCursor(std::unique_ptr<TCursor> Cursor,
+                       const std::function<bool(TCursor&)>& Place);
+    // Places a new cursor on the current record, when KeepPosition and it is still there.
+    std::function<bool(TCursor&)> PlaceOnCurrentRecord(bool KeepPosition) const;
+    // The new cursor on the record Row, as written, or the record after it (else the last).
+    void ShowWrittenRow(const TRow& Row);
+    void CheckEditable() const;
+    // Starts editing a copy of the current record, or a new record (Insert and Append).
+    void StartEditing(TDataSetState State);
+    // Tells the links to put what they show into the record (a control's pending typing).
+    void UpdateRecord();
+    // Writes the record being edited, asking OnPostError on a failure.
+    TRow WriteEditedRecord();
+    void CheckRequiredFields() const;
+    void EndEditing();
+    void SetFieldValue(TField* Field, const TValue& Value);
     bool AcceptsCurrentRecord();
     struct TFilterState;
     TFilterState CurrentFilterState() const;
@@ -355,6 +471,11 @@ class TDataSet : public TComponent {
     TFilterRecordEvent FOnFilterRecord;
     std::vector<String> FColumnNames;  // the record's columns, as bound
     bool FFilteringRecord = false;     // OnFilterRecord is deciding on the cursor's record
+    bool FPeeking = false;             // PeekRecords shows the cursor's records, not the edited
+    TDataSetState FState = dsBrowse;   // while active
+    TRow FEditRow;                     // the record being edited or inserted
+    TRow FOldRow;                      // as it was read (nulls for a new record)
+    std::vector<bool> FChanged;        // per column of FEditRow: set since editing began
 };
 
 // Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the
@@ -434,6 +555,14 @@ class TDataLink : public TPersistent {
     virtual void RecordChanged(TField* Field);
     // The dataset's fields were added, removed or rebound.
     virtual void LayoutChanged() { DataSetChanged(); }
+    // The dataset began or ended editing or inserting a record (GetState tells which).
+    virtual void EditingChanged() {}
+    // The dataset is about to post, or to leave the record: a control puts what it shows
+    // but has not yet written into the record.
+    virtual void UpdateData() {}
+    // The dataset is about to move, re-sort or change otherwise: a link whose own dataset
+    // follows it (a detail table) posts its pending change first.
+    virtual void CheckBrowseMode() {}
 
   private:
     void UpdateActive();

@@ -8,6 +8,10 @@ std::optional<bool> TCursor::Locate(const std::vector<int>&, const std::vector<S
     return std::nullopt;
 }
 
+bool TCursor::GotoRowOrAfter(const TRow&) {
+    return false;
+}
+
 std::optional<std::optional<TRow>> TCursor::Lookup(const std::vector<int>&,
                                                    const std::vector<TValue>&,
                                                    const std::vector<int>&) {

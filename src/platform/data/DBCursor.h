@@ -30,6 +30,10 @@ class TCursor {
     // Prepares the statement the cursor's first read runs, so that a statement the engine
     // refuses (too deep, say) fails before the cursor is used or replaces another.
     virtual void PrepareFirstRead() {}
+    // Moves to the record Row (a record's values, as a table's cursor reads them) or, when it
+    // is not among the cursor's records, to the first record after Row's place in the order;
+    // false when there is none (the cursor may then be anywhere).
+    virtual bool GotoRowOrAfter(const TRow& Row);
     // The first record in the cursor's order whose Columns match Values; the cursor
     // moves there and gives true, or stays and gives false. Empty when the cursor cannot
     // search by itself and the dataset has to scan.

@@ -72,6 +72,7 @@ void TDataSet::Open() {
     for (bool FirstAttempt = true;; FirstAttempt = false) {
         try {
             FCursor = MakeCursor(true);
+            FState = dsBrowse;
             FBOF = true;
             FEOF = !FCursor->First();
             break;
@@ -99,6 +100,20 @@ void TDataSet::ReleaseFailedOpen() {
 void TDataSet::Close() {
     if (!GetActive())
         return;
+    // A pending change is posted first (a failing post keeps the dataset open, the change in
+    // it); a dataset being destroyed has nobody left to post for, and drops it.
+    if (!GetComponentState().Contains(csDestroying))
+        CheckBrowseMode();
+    CloseAfterFailure();
+}
+
+void TDataSet::CloseAfterFailure() {
+    if (!GetActive())
+        return;
+    FState = dsBrowse;
+    FEditRow.clear();
+    FOldRow.clear();
+    FChanged.clear();
     FCursor.reset();
     FreeDefaultFields();
     for (TField* Field : FFields)
@@ -121,8 +136,8 @@ void TDataSet::FreeDefaultFields() {
     }
 }
 
-void TDataSet::BindFields(const std::vector<String>& Columns,
-                          const std::vector<TFieldType>& Types) {
+void TDataSet::BindFields(const std::vector<String>& Columns, const std::vector<TFieldType>& Types,
+                          const std::vector<TColumnTraits>& Traits) {
     FColumnNames = Columns;
     auto ColumnOf = [&](const String& Name) -> int {
         for (size_t I = 0; I < Types.size(); ++I)
@@ -139,6 +154,8 @@ void TDataSet::BindFields(const std::vector<String>& Columns,
             Field->FColumn = ColumnOf(Field->FFieldName);
             if (Field->FColumn < 0)
                 throw EDatabaseError(NamedMessage("Field '" + Field->FFieldName + "' not found"));
+            if (static_cast<size_t>(Field->FColumn) < Traits.size())
+                Field->FSize = Traits[static_cast<size_t>(Field->FColumn)].Size;
         }
         return;
     }
@@ -150,6 +167,10 @@ void TDataSet::BindFields(const std::vector<String>& Columns,
         Field->FDataSet = this;
         Field->FColumn = static_cast<int>(I);
         Field->FDefault = true;
+        if (I < Traits.size()) {
+            Field->FRequired = Traits[I].Required;
+            Field->FSize = Traits[I].Size;
+        }
         Defaults.push_back(Field);
     }
     FFields.insert(FFields.begin(), Defaults.begin(), Defaults.end());
@@ -161,19 +182,26 @@ void TDataSet::ReopenCursor(bool KeepPosition) {
     try {
         Cursor = MakeCursor(false);
     } catch (...) {
-        Close();
+        CloseAfterFailure();
         throw;
     }
-    ReplaceCursor(std::move(Cursor), KeepPosition);
+    ReplaceCursor(std::move(Cursor), PlaceOnCurrentRecord(KeepPosition));
 }
 
-void TDataSet::ReplaceCursor(std::unique_ptr<TCursor> Cursor, bool KeepPosition) {
+std::function<bool(TCursor&)> TDataSet::PlaceOnCurrentRecord(bool KeepPosition) const {
     String Identity = KeepPosition && !IsEmpty() ? FCursor->Identity() : String();
+    return [Identity](TCursor& Cursor) {
+        return !Identity.empty() && Cursor.GotoIdentity(Identity);
+    };
+}
+
+void TDataSet::ReplaceCursor(std::unique_ptr<TCursor> Cursor,
+                             const std::function<bool(TCursor&)>& Place) {
     // A failure to place the new cursor (it reads nothing until then, so it would be without
     // a record while the flags still promise one) closes the dataset.
     try {
         FCursor = std::move(Cursor);
-        bool Found = !Identity.empty() && FCursor->GotoIdentity(Identity);
+        bool Found = Place(*FCursor);
         if (Found) {
             FBOF = FEOF = false;
         } else {
@@ -181,7 +209,7 @@ void TDataSet::ReplaceCursor(std::unique_ptr<TCursor> Cursor, bool KeepPosition)
             FEOF = !FCursor->First();
         }
     } catch (...) {
-        Close();
+        CloseAfterFailure();
         throw;
     }
     CalculateFields();
@@ -246,13 +274,19 @@ void TDataSet::ChangeFilter(TFilterState State) {
         return;
     if (!GetActive())
         return;
+    try {
+        CheckBrowseMode();
+    } catch (...) {
+        Adopt(Previous);
+        throw;
+    }
     // Applying the new filter replaces the cursor. A text that does not parse, or whose
     // statement the engine refuses, fails before the cursor is touched: the dataset stays as
     // it was. A database failing while the new cursor finds its record leaves it closed.
     try {
         std::unique_ptr<TCursor> Cursor = MakeCursor(false);
         Cursor->PrepareFirstRead();
-        ReplaceCursor(std::move(Cursor), true);
+        ReplaceCursor(std::move(Cursor), PlaceOnCurrentRecord(true));
     } catch (...) {
         Adopt(Previous);
         throw;
@@ -326,7 +360,12 @@ void TDataSet::CheckActive() const {
 }
 
 const TRow* TDataSet::CurrentRow() const {
-    if (!GetActive() || (IsEmpty() && !FFilteringRecord))
+    if (!GetActive())
+        return nullptr;
+    // The record being edited, unless the cursor's records are being looked at meanwhile.
+    if ((FState == dsEdit || FState == dsInsert) && !FFilteringRecord && !FPeeking)
+        return &FEditRow;
+    if (IsEmpty() && !FFilteringRecord)
         return nullptr;
     return &FCursor->Current();
 }
@@ -342,7 +381,7 @@ bool TDataSet::CursorMove(bool (TCursor::*Move)()) {
     try {
         return (FCursor.get()->*Move)();
     } catch (const EDatabaseError&) {
-        Close();
+        CloseAfterFailure();
         throw;
     }
 }
@@ -356,7 +395,7 @@ void TDataSet::Last() {
 }
 
 void TDataSet::MoveToEnd(bool (TCursor::*Move)(), bool& AtThisEnd, bool& AtOtherEnd) {
-    CheckActive();
+    CheckBrowseMode();
     AtThisEnd = true;
     AtOtherEnd = !CursorMove(Move);
     CalculateFields();
@@ -372,7 +411,7 @@ void TDataSet::Prior() {
 }
 
 void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, bool& AtEndBehind) {
-    CheckActive();
+    CheckBrowseMode();
     if (AtEndAhead)
         return;
     // A step leaves the end behind it even when there is no record to step to: the one
@@ -385,7 +424,7 @@ void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, boo
 }
 
 int TDataSet::MoveBy(int Distance) {
-    CheckActive();
+    CheckBrowseMode();
     int Moved = 0;
     // On a failure the scope's end tells the links what it did: the dataset may have moved
     // or closed.
@@ -411,6 +450,8 @@ int TDataSet::PeekRecords(int Count, const std::function<void()>& Visit) {
     CheckActive();
     if (IsEmpty())
         return 0;
+    // The visits see the cursor's records, not the record being edited.
+    TFlagGuard Peeking(FPeeking);
     bool Forward = Count > 0;
     int Moved = 0;
     auto Step = [&](bool Ahead) { return CursorMove(Ahead ? &TCursor::Next : &TCursor::Prior); };
@@ -446,7 +487,7 @@ int64_t TDataSet::RecordCount() {
     try {
         return FCursor->RecordCount();
     } catch (const EDatabaseError&) {
-        Close();
+        CloseAfterFailure();
         throw;
     }
 }
@@ -458,7 +499,7 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 void TDataSet::SetBookmark(const TBookmark& Value) {
-    CheckActive();
+    CheckBrowseMode();
     size_t Colon = Value.find(':');
     if (Colon == String::npos || Value.substr(0, Colon) != std::to_string(FSerial))
         throw EDatabaseError(NamedMessage("The bookmark does not belong to this dataset"));
@@ -471,7 +512,7 @@ void TDataSet::SetBookmark(const TBookmark& Value) {
 
 bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values,
                       TLocateOptions Options) {
-    CheckActive();
+    CheckBrowseMode();
     std::vector<String> Names = SplitFieldNames(KeyFields);
     if (Names.empty())
         throw EDatabaseError(NamedMessage("No fields given to search"));
@@ -607,7 +648,7 @@ TValue TDataSet::LookupValue(const TField* Field) const {
 }
 
 void TDataSet::Refresh() {
-    CheckActive();
+    CheckBrowseMode();
     ReopenCursor(true);
 }
 

@@ -146,6 +146,42 @@ void engine::Connection::Execute(const String& Sql) {
     }
 }
 
+std::vector<TRow> engine::Connection::Write(const String& Sql, const std::vector<TValue>& Params) {
+    EndHeldReads();
+    if (!InTransaction())
+        return RunWrite(Sql, Params);
+    // A failed statement would leave the server's transaction unusable: a savepoint takes
+    // the transaction back to where it was.
+    Execute("SAVEPOINT varn_write");
+    std::vector<TRow> Rows;
+    try {
+        Rows = RunWrite(Sql, Params);
+    } catch (...) {
+        Execute("ROLLBACK TO SAVEPOINT varn_write");
+        throw;
+    }
+    Execute("RELEASE SAVEPOINT varn_write");
+    return Rows;
+}
+
+std::vector<TRow> engine::Connection::RunWrite(const String& Sql,
+                                               const std::vector<TValue>& Params) {
+    Statement& Stmt = CachedStatement(Sql);
+    std::vector<TRow> Rows;
+    try {
+        for (size_t I = 0; I < Params.size(); ++I)
+            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
+        while (Stmt.Step())
+            Rows.push_back(Stmt.Row());
+        Stmt.Reset();
+    } catch (...) {
+        // A failed run may leave the statement half-run: the next writer prepares it anew.
+        ForgetStatement(Sql);
+        throw;
+    }
+    return Rows;
+}
+
 namespace {
 
 struct TAlias {

@@ -81,6 +81,7 @@ struct TColumnInfo {
     int PrimaryKeyPosition = 0;  // 1-based position in the primary key, 0 when not part of it
     bool AutoIncrement = false;
     bool NotNull = false;
+    bool HasDefault = false;         // the engine fills it when an insert gives no value
     TTextOrder TextOrder = toBytes;  // by its collation
 };
 
@@ -131,6 +132,17 @@ class Connection {
     void ForgetStatement(const String& Sql) { FStatementCache.erase(Sql); }
     // Runs a statement that returns no rows. Held reads end first.
     void Execute(const String& Sql);
+    // Runs a statement that changes the database with its parameters, and gives the rows it
+    // returns (those of a RETURNING clause). Held reads end first. A statement that fails in
+    // a transaction leaves the transaction as it was before it.
+    std::vector<TRow> Write(const String& Sql, const std::vector<TValue>& Params);
+    // Transactions: from StartTransaction to Commit or Rollback every statement of the
+    // connection belongs to one transaction; outside one, each statement commits by itself.
+    // Held reads end first. Starting a second one, or ending none, fails with EDatabaseError.
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
     // A statement that a cursor keeps open between reads of its rows holds what the engine
     // holds for a read in progress (SQLite: its read lock). The connection ends (resets)
     // such reads before it executes a statement, so that no change of the database here
@@ -175,12 +187,17 @@ class Connection {
     // folded (a to z only for an ASCII value, as for PrefixCondition).
     virtual String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
                                                const String& Value) const = 0;
+    // An SQL condition that Column holds the value of parameter Param, nulls equal to nulls.
+    virtual String NullSafeEquals(const String& Column, const String& Param) const = 0;
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.
     virtual bool IsBroken() const { return false; }
 
-  private:
+  protected:
     void EndHeldReads();
+
+  private:
+    std::vector<TRow> RunWrite(const String& Sql, const std::vector<TValue>& Params);
 
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
     std::set<Statement*, std::less<>> FHeldReads;

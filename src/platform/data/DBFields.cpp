@@ -380,11 +380,80 @@ bool TField::GetAsBoolean() const {
 }
 
 void TField::SetValue(const TValue& Value) {
-    if (FDataSet == nullptr || !FDataSet->FCalculating ||
-        (FFieldKind != fkCalculated && FFieldKind != fkInternalCalc))
+    const bool Calculated = FFieldKind == fkCalculated || FFieldKind == fkInternalCalc;
+    if (FDataSet != nullptr && Calculated && FDataSet->FCalculating) {
+        FDataSet->FCalcValues[static_cast<size_t>(GetIndex())] = Value;
+        return;
+    }
+    if (FDataSet == nullptr || FFieldKind != fkData || FColumn < 0)
         throw EDatabaseError("Field '" + FFieldName + "' cannot be modified");
-    int Index = GetIndex();
-    FDataSet->FCalcValues[static_cast<size_t>(Index)] = Value;
+    if (FReadOnly)
+        throw EDatabaseError("Field '" + FFieldName + "' is read-only");
+    FDataSet->SetFieldValue(this, Value);
+}
+
+void TField::SetAsString(const String& Value) {
+    SetValue(ValueOfText(Value));
+}
+
+TValue TField::GetOldValue() const {
+    if (FDataSet == nullptr || FFieldKind != fkData || FColumn < 0)
+        return GetValue();
+    const TDataSetState State = FDataSet->GetState();
+    if (State == dsInsert)
+        return TValue::Null();
+    if (State == dsEdit)
+        return FDataSet->FOldRow[static_cast<size_t>(FColumn)];
+    return GetValue();
+}
+
+TValue TField::ValueOfText(const String& Text) const {
+    auto Refuse = [&](const char* What) {
+        return EDatabaseError("'" + Text + "' is not a valid " + String(What) +
+                              " value for field '" + FFieldName + "'");
+    };
+    if (FDataType == ftString || FDataType == ftMemo || FDataType == ftUnknown)
+        return TValue::FromText(Text);
+    if (IsBlob() || FDataType == ftBytes || FDataType == ftVarBytes)
+        return TValue::FromBlob(Text);
+    const String Trimmed = Trim(Text);
+    if (Trimmed.empty())
+        return TValue::Null();
+    switch (FDataType) {
+        case ftSmallint:
+        case ftWord:
+        case ftInteger:
+        case ftAutoInc:
+            if (!CanEqualText(Trimmed))
+                throw Refuse("integer");
+            return TValue::FromInteger(std::strtoll(Trimmed.c_str(), nullptr, 10));
+        case ftFloat:
+        case ftCurrency:
+            if (!CanEqualText(Trimmed))
+                throw Refuse("number");
+            return TValue::FromFloat(std::strtod(Trimmed.c_str(), nullptr));
+        case ftBCD:
+            // Kept as written, so that the engine reads the decimal exactly.
+            if (!CanEqualText(Trimmed))
+                throw Refuse("number");
+            return TValue::FromText(Trimmed);
+        case ftBoolean: {
+            if (!CanEqualText(Trimmed))
+                throw Refuse("boolean");
+            const String Word = LowerCase(Trimmed);
+            bool True = Word == "true" || Word == "t" || Word == "yes" || Word == "y" ||
+                        Word == "on" || Word == "1";
+            return TValue::FromInteger(True ? 1 : 0);
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            if (!CanEqualText(Trimmed))
+                throw Refuse(FDataType == ftDate ? "date" : FDataType == ftTime ? "time" : "date and time");
+            return TValue::FromText(Trimmed);
+        default:
+            return TValue::FromText(Text);
+    }
 }
 
 }  // namespace platform

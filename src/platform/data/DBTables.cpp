@@ -2,11 +2,13 @@
 #include "platform/data/DBTables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/data/DBCursor.h"
 #include "platform/data/QueryCursor.h"
 #include "platform/data/TableCursor.h"
+#include "platform/data/TableWriter.h"
 
 namespace platform {
 
@@ -46,6 +48,18 @@ class TOrderRestorer {
     String FOld;
 };
 
+bool IsTextFieldType(TFieldType Type) {
+    return Type == ftString || Type == ftMemo;
+}
+
+// The length a type declares in parentheses ("VARCHAR(40)", "character varying(40)"), else 0.
+int DeclaredSize(const String& DeclaredType) {
+    size_t Open = DeclaredType.find('(');
+    if (Open == String::npos)
+        return 0;
+    return std::atoi(DeclaredType.c_str() + Open + 1);
+}
+
 // Whether an index's fields begin with the fields of an order.
 bool IndexServes(const engine::TIndexInfo& Index, const std::vector<String>& Order) {
     return Index.Fields.size() >= Order.size() &&
@@ -54,10 +68,28 @@ bool IndexServes(const engine::TIndexInfo& Index, const std::vector<String>& Ord
 
 }  // namespace
 
+namespace {
+
+// Every dataset of a named database, so that a database's rollback can tell its datasets.
+std::vector<TDBDataSet*>& AllDBDataSets() {
+    static std::vector<TDBDataSet*> DataSets;
+    return DataSets;
+}
+
+}  // namespace
+
 // ---- TBDEDataSet, TDBDataSet ----
 
 TField* TBDEDataSet::GetIndexField(int Index) const {
     throw ListIndexError(Index);
+}
+
+TDBDataSet::TDBDataSet(TComponent* AOwner) : TBDEDataSet(AOwner) {
+    AllDBDataSets().push_back(this);
+}
+
+TDBDataSet::~TDBDataSet() {
+    std::erase(AllDBDataSets(), this);
 }
 
 void TDBDataSet::SetDatabaseName(const String& Value) {
@@ -76,9 +108,60 @@ bool TDBDataSet::IsLocalDatabase() const {
 }
 
 std::shared_ptr<engine::Connection> TDBDataSet::Connection() {
-    if (!FConnection)
+    // A connection the server ended is replaced, so that a post tried again once the server
+    // is back reaches it.
+    if (!FConnection || FConnection->IsBroken())
         FConnection = ConnectDatabase(FDatabaseName);
     return FConnection;
+}
+
+// ---- TDatabase ----
+
+TDatabase::TDatabase(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDatabase::~TDatabase() {
+    Destroying();
+    if (InTransaction()) {
+        try {
+            FConnection->Rollback();
+        } catch (const EDatabaseError&) {
+            // The server may be gone; its transaction went with it.
+        }
+    }
+}
+
+void TDatabase::SetDatabaseName(const String& Value) {
+    if (InTransaction())
+        throw EDatabaseError("Cannot change the database of an open transaction");
+    FDatabaseName = Value;
+    FConnection.reset();
+}
+
+bool TDatabase::InTransaction() const {
+    return FConnection != nullptr && FConnection->InTransaction();
+}
+
+void TDatabase::StartTransaction() {
+    // The connection the database's datasets share, held for as long as the transaction.
+    if (!FConnection)
+        FConnection = ConnectDatabase(FDatabaseName);
+    FConnection->StartTransaction();
+}
+
+void TDatabase::Commit() {
+    if (!FConnection)
+        throw EDatabaseError("No transaction is active");
+    FConnection->Commit();
+}
+
+void TDatabase::Rollback() {
+    if (!FConnection)
+        throw EDatabaseError("No transaction is active");
+    FConnection->Rollback();
+    for (TDBDataSet* DataSet : std::vector<TDBDataSet*>(AllDBDataSets()))
+        if (std::ranges::count(AllDBDataSets(), DataSet) > 0 && DataSet->GetActive() &&
+            DataSet->FConnection == FConnection && DataSet->GetState() == dsBrowse)
+            DataSet->Refresh();
 }
 
 // ---- TTable ----
@@ -92,6 +175,11 @@ class TTable::TMasterLink : public TDataLink {
     void ActiveChanged() override { FTable->MasterChanged(); }
     void DataSetChanged() override { FTable->MasterChanged(); }
     void RecordChanged(TField*) override { FTable->MasterChanged(); }
+    // The master is about to move: the detail posts its pending change first.
+    void CheckBrowseMode() override {
+        if (FTable->GetActive())
+            FTable->CheckBrowseMode();
+    }
 
   private:
     TTable* FTable;
@@ -118,13 +206,14 @@ void TTable::SetIndexFieldNames(const String& Value) {
         FIndexFieldNames = Value;
         return;
     }
+    CheckBrowseMode();
     TOrderRestorer Restorer(*this, FIndexFieldNames);
     // The indexes as the database has them now; a database that fails to tell fails as the
     // reopening would, and leaves the table closed.
     try {
         ReadIndexesFor(*Connection(), Value);
     } catch (const EDatabaseError&) {
-        Close();
+        CloseAfterFailure();
         throw;
     }
     // An order the table refuses is refused before the cursor is touched: nothing changes.
@@ -217,8 +306,10 @@ std::vector<int> TTable::ResolveOrder(const std::vector<String>& Names) const {
     return Columns;
 }
 
-std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
+std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db,
+                                              std::vector<TColumnTraits>& Traits) {
     std::vector<engine::TColumnInfo> Info = Db.TableColumns(FTableName);
+    Traits.clear();
     FColumns.clear();
     FTextColumns.clear();
     FTextOrders.clear();
@@ -231,6 +322,8 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db) {
         FTextColumns.push_back(Types.back() == ftString || Types.back() == ftMemo);
         FTextOrders.push_back(Info[I].TextOrder);
         FNotNullColumns.push_back(Info[I].NotNull);
+        Traits.push_back({Info[I].NotNull && !Info[I].HasDefault && !Info[I].AutoIncrement,
+                          IsTextFieldType(Types.back()) ? DeclaredSize(Info[I].DeclaredType) : 0});
         if (Info[I].PrimaryKeyPosition > 0)
             Key.push_back({Info[I].PrimaryKeyPosition, static_cast<int>(I)});
     }
@@ -328,8 +421,9 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
 
     // Reads the structure: the columns, their field types and the record's identity.
     if (InitializeFields) {
-        std::vector<TFieldType> Types = ReadStructure(*Db);
-        BindFields(FColumns, Types);
+        std::vector<TColumnTraits> Traits;
+        std::vector<TFieldType> Types = ReadStructure(*Db, Traits);
+        BindFields(FColumns, Types, Traits);
     }
 
     // Checks the order: the named fields, or the primary key; a local table needs an index
@@ -358,6 +452,36 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     return Cursor;
 }
 
+TTableWriter TTable::Writer() {
+    TTableWriterSetup Setup;
+    Setup.Connection = Connection();
+    Setup.Table = FTableName;
+    Setup.Columns = FColumns;
+    Setup.IdentityColumns = FIdentityColumns;
+    // The row id that stands in for a primary key is the engine's to give.
+    Setup.Writable.assign(FColumns.size(), true);
+    if (!FHasPrimaryKey)
+        Setup.Writable.back() = false;
+    Setup.UpdateMode = FUpdateMode;
+    return TTableWriter(std::move(Setup));
+}
+
+TRow TTable::WriteRecord(const TRow* Old, const TRow& New, const std::vector<bool>& Changed) {
+    try {
+        return Old != nullptr ? Writer().Update(*Old, New, Changed) : Writer().Insert(New, Changed);
+    } catch (const EDatabaseError& Error) {
+        throw EDatabaseError(NamedMessage(Error.Message()));
+    }
+}
+
+void TTable::DeleteRecord(const TRow& Old) {
+    try {
+        Writer().Delete(Old);
+    } catch (const EDatabaseError& Error) {
+        throw EDatabaseError(NamedMessage(Error.Message()));
+    }
+}
+
 // ---- TQuery ----
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
@@ -375,7 +499,7 @@ bool TQuery::GetLocal() const {
 }
 
 void TQuery::ExecSQL() {
-    Connection()->Execute(FSQL->GetText());
+    Connection()->Write(FSQL->GetText(), {});
 }
 
 std::unique_ptr<TCursor> TQuery::OpenCursor(bool InitializeFields) {

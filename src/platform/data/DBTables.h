@@ -11,6 +11,7 @@ namespace platform {
 
 struct TTableCursorSetup;
 class TQueryCursor;
+class TTableWriter;
 
 // A dataset that may have a current index; its fields are counted here.
 class TBDEDataSet : public TDataSet {
@@ -25,7 +26,8 @@ class TBDEDataSet : public TDataSet {
 // A dataset of a named database: an alias or an SQLite file path.
 class TDBDataSet : public TBDEDataSet {
   public:
-    using TBDEDataSet::TBDEDataSet;
+    explicit TDBDataSet(TComponent* AOwner);
+    ~TDBDataSet() override;
     const String& GetDatabaseName() const { return FDatabaseName; }
     // REQUIRES: the dataset is closed.
     void SetDatabaseName(const String& Value);
@@ -34,15 +36,44 @@ class TDBDataSet : public TBDEDataSet {
 
   protected:
     void CheckInactive() const;
-    // The database's connection, opened on first use and held while the dataset is open.
+    // The database's connection, opened on first use and held while the dataset is open; one
+    // known to be lost is replaced.
     std::shared_ptr<engine::Connection> Connection();
     void CursorClosed() override { FConnection.reset(); }
     // True when the database is a local file (see IsLocalDatabase in DBEngine.h).
     bool IsLocalDatabase() const;
 
   private:
+    friend class TDatabase;
     String FDatabaseName;
     std::shared_ptr<engine::Connection> FConnection;
+};
+
+// A database as the datasets of one DatabaseName share it: its transactions. From
+// StartTransaction to Commit or Rollback, what every dataset of the database writes belongs to
+// one transaction, which the others see only once it is committed; outside one, each post and
+// delete commits by itself.
+class TDatabase : public TComponent {
+  public:
+    explicit TDatabase(TComponent* AOwner);
+    // A transaction still open is rolled back.
+    ~TDatabase() override;
+
+    const String& GetDatabaseName() const { return FDatabaseName; }
+    // REQUIRES: no transaction is open.
+    void SetDatabaseName(const String& Value);
+    // Each fails with EDatabaseError: a second start, an end without a start, or the
+    // database's own failure (a commit the database refuses ends the transaction too).
+    void StartTransaction();
+    void Commit();
+    // Undoes what the transaction wrote; the open datasets of the database that are not
+    // editing read their records again, so that they show the database as it is.
+    void Rollback();
+    bool InTransaction() const;
+
+  private:
+    String FDatabaseName;
+    std::shared_ptr<engine::Connection> FConnection;  // held while a transaction is open
 };
 
 // The records of one table. IndexFieldNames ("Name;City") sets the order; the empty text
@@ -76,10 +107,20 @@ class TTable : public TDBDataSet {
     TField* GetIndexField(int Index) const override;
     bool IsSequenced() const override;
 
+    // Which columns a post or delete checks still hold what was read (upWhereChanged: the
+    // columns the post changes). A record found changed fails with "Record changed by
+    // another user", one found gone with "Record deleted by another user".
+    TUpdateMode GetUpdateMode() const { return FUpdateMode; }
+    void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
+    // A table is edited by its primary key, or (SQLite) by the row id of a table without one.
+    String ReadOnlyReason() const override { return ""; }
+
   protected:
     std::unique_ptr<TCursor> OpenCursor(bool InitializeFields) override;
     void ReadIndexDefs(TIndexDefs& Defs) override;
     bool ForgetStructure() override;
+    TRow WriteRecord(const TRow* Old, const TRow& New, const std::vector<bool>& Changed) override;
+    void DeleteRecord(const TRow& Old) override;
 
   private:
     class TMasterLink;
@@ -89,8 +130,11 @@ class TTable : public TDBDataSet {
     std::optional<std::vector<TValue>> MasterValues() const;
     void MasterChanged();
     // The steps of opening the cursor.
-    // Reads the columns, their field types (given back) and the record's identity.
-    std::vector<TFieldType> ReadStructure(engine::Connection& Db);
+    // Reads the columns, their field types (given back), their traits and the record's
+    // identity.
+    std::vector<TFieldType> ReadStructure(engine::Connection& Db,
+                                          std::vector<TColumnTraits>& Traits);
+    TTableWriter Writer();
     // The positions in the columns of the fields Names; fails for a field the table lacks.
     std::vector<int> ResolveOrder(const std::vector<String>& Names) const;
     // A local table's order is checked against its indexes as the database has them now:
@@ -119,6 +163,7 @@ class TTable : public TDBDataSet {
     bool FHasPrimaryKey = false;          // else the identity is the engine's row id
     std::vector<int> FIndexFieldIndexes;  // positions in Fields() of the current order's fields
     std::optional<std::vector<TValue>> FAppliedMasterValues;
+    TUpdateMode FUpdateMode = upWhereChanged;
     std::vector<engine::TIndexInfo> FKnownIndexes;  // as last read
 };
 

@@ -147,15 +147,17 @@ class PostgresStatement : public Statement {
     bool Step() override {
         if (FDone)
             return false;
-        if (FRunning == nullptr)
-            Start();
-        if (FFewRows && FRow) {
+        // Rows that arrived whole are read from the result; the session is free already.
+        if (FWhole) {
             if (++FRowIndex < PQntuples(FRow.get()))
                 return true;
-            Finish();
+            FRow.reset();
+            FWhole = false;
             FDone = true;
             return false;
         }
+        if (FRunning == nullptr)
+            Start();
         FRow.reset();
         FRowIndex = 0;
         TResult Result(PQgetResult(FRunning->Conn));
@@ -164,8 +166,12 @@ class PostgresStatement : public Statement {
                 FRow = std::move(Result);
                 return true;
             case PGRES_TUPLES_OK:
-                if (FFewRows && PQntuples(Result.get()) > 0) {
+                if (PQntuples(Result.get()) > 0) {
+                    // Every row is here: the session is freed for other statements while
+                    // they are read.
                     FRow = std::move(Result);
+                    FWhole = true;
+                    Finish();
                     return true;
                 }
                 [[fallthrough]];
@@ -207,6 +213,8 @@ class PostgresStatement : public Statement {
     void Reset() override {
         if (FRunning != nullptr)
             Abandon();
+        FRow.reset();
+        FWhole = false;
         FDone = false;
         for (auto& Param : FParams)
             Param.reset();
@@ -242,7 +250,9 @@ class PostgresStatement : public Statement {
         if (!PQsendQueryPrepared(Session.Conn, FName.c_str(), static_cast<int>(Values.size()),
                                  Values.data(), Lengths.data(), FFormats.data(), 0))
             throw EDatabaseError(ErrorOf(nullptr, Session));
-        if (!FFewRows)
+        // Rows come one by one, unless they are few or belong to a transaction, whose one
+        // session must be free for the next statement.
+        if (!FFewRows && !FSessions->InTransaction())
             PQsetSingleRowMode(Session.Conn);
         Session.Busy = true;
         FRunning = &Session;
@@ -250,7 +260,6 @@ class PostgresStatement : public Statement {
 
     // Reads what remains of the run and frees its session.
     void Finish() {
-        FRow.reset();
         Drain(*FRunning);
         FSessions->Release(*FRunning);
         FRunning = nullptr;
@@ -260,7 +269,6 @@ class PostgresStatement : public Statement {
     // still coming is cancelled rather than read to its end.
     void Abandon() {
         PGconn* Conn = FRunning->Conn;
-        FRow.reset();
         bool Ended = false;
         PQconsumeInput(Conn);
         while (!Ended && !PQisBusy(Conn)) {
@@ -291,6 +299,7 @@ class PostgresStatement : public Statement {
     TResult FRow;                  // the current row's result: the row alone, or every row
     int FRowIndex = 0;             // the current row's place in FRow
     bool FDone = false;            // the run has given its last row
+    bool FWhole = false;           // FRow holds every row of the run; its session is free
     bool FFewRows = false;         // runs are read whole, not row by row (SetFewRows)
 };
 
@@ -331,7 +340,8 @@ class PostgresConnection : public Connection {
             "d.adrelid) LIKE 'nextval(%', false), "
             "a.attcollation = 0 OR co.collname IN ('C', 'POSIX', 'ucs_basic') OR "
             "(co.collname = 'default' AND (SELECT datcollate FROM pg_catalog.pg_database "
-            "WHERE datname = current_database()) IN ('C', 'POSIX')) "
+            "WHERE datname = current_database()) IN ('C', 'POSIX')), "
+            "d.adbin IS NOT NULL OR a.attidentity <> '' OR a.attgenerated <> '' "
             "FROM pg_catalog.pg_attribute a "
             "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
             "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
@@ -351,6 +361,7 @@ class PostgresConnection : public Connection {
             Column.NotNull = Row[3].Integer != 0;
             Column.AutoIncrement = Row[4].Integer != 0;
             Column.TextOrder = Row[5].Integer != 0 ? toBytes : toOther;
+            Column.HasDefault = Row[6].Integer != 0;
             Columns.push_back(Column);
         }
         return Columns;
@@ -417,6 +428,24 @@ class PostgresConnection : public Connection {
     }
 
     String ByteCollation() const override { return "\"C\""; }
+
+    String NullSafeEquals(const String& Column, const String& Param) const override {
+        return Column + " IS NOT DISTINCT FROM " + Param;
+    }
+
+    void StartTransaction() override {
+        EndHeldReads();
+        FSessions->StartTransaction();
+    }
+    void Commit() override {
+        EndHeldReads();
+        FSessions->EndTransaction("COMMIT");
+    }
+    void Rollback() override {
+        EndHeldReads();
+        FSessions->EndTransaction("ROLLBACK");
+    }
+    bool InTransaction() const override { return FSessions->InTransaction(); }
 
     String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
                                        const String& Value) const override {

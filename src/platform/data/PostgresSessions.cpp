@@ -1,6 +1,9 @@
 // The session pool of a PostgreSQL connection.
 #include "platform/data/PostgresSessions.h"
 
+#include <cstring>
+#include <utility>
+
 #include <poll.h>
 
 namespace platform::engine {
@@ -52,11 +55,16 @@ TSessions::TSessions(String ConnectionString)
 }
 
 TSession& TSessions::Free() {
-    if (PQstatus(Primary().Conn) == CONNECTION_BAD)
+    if (Primary().Farewell || PQstatus(Primary().Conn) == CONNECTION_BAD)
         throw EDatabaseError(LostMessage());
+    if (FTransaction != nullptr) {
+        if (FTransaction->Busy)
+            throw EDatabaseError("The transaction's session is still reading another statement");
+        return *FTransaction;
+    }
     for (size_t I = 0; I < FSessions.size();) {
         TSession& Session = *FSessions[I];
-        if (!Session.Busy && I > 0 && PQstatus(Session.Conn) == CONNECTION_BAD) {
+        if (!Session.Busy && I > 0 && Ended(Session)) {
             FSessions.erase(FSessions.begin() + static_cast<long>(I));
             continue;
         }
@@ -66,6 +74,23 @@ TSession& TSessions::Free() {
     }
     FSessions.push_back(Open());
     return *FSessions.back();
+}
+
+void TSessions::StartTransaction() {
+    if (FTransaction != nullptr)
+        throw EDatabaseError("A transaction is already active");
+    TSession& Session = Free();
+    TResult Result(PQexec(Session.Conn, "BEGIN"));
+    CheckCommand(Result.get(), Session);
+    FTransaction = &Session;
+}
+
+void TSessions::EndTransaction(const char* Command) {
+    if (FTransaction == nullptr)
+        throw EDatabaseError("No transaction is active");
+    TSession& Session = *std::exchange(FTransaction, nullptr);
+    TResult Result(PQexec(Session.Conn, Command));
+    CheckCommand(Result.get(), Session);
 }
 
 void TSessions::Release(TSession& Session) {
@@ -91,15 +116,21 @@ void TSessions::Deallocate(const String& Name) {
     }
 }
 
+// Input waiting is read into libpq's buffer (also while a statement reads its rows there)
+// until the socket is empty or its end is seen. On an idle session, what was read is parsed
+// too, so that the server's farewell reaches the notice receiver.
+bool TSessions::Ended(TSession& Session) {
+    pollfd Socket{PQsocket(Session.Conn), POLLIN, 0};
+    for (int I = 0; I < 8 && PQstatus(Session.Conn) == CONNECTION_OK; ++I)
+        if (poll(&Socket, 1, 0) <= 0 || !PQconsumeInput(Session.Conn))
+            break;
+    if (!Session.Busy)
+        PQisBusy(Session.Conn);
+    return Session.Farewell || PQstatus(Session.Conn) == CONNECTION_BAD;
+}
+
 bool TSessions::Lost() const {
-    TSession& Session = *FSessions.front();
-    if (!Session.Busy) {
-        pollfd Socket{PQsocket(Session.Conn), POLLIN, 0};
-        for (int I = 0; I < 8 && PQstatus(Session.Conn) == CONNECTION_OK; ++I)
-            if (poll(&Socket, 1, 0) <= 0 || !PQconsumeInput(Session.Conn))
-                break;
-    }
-    return PQstatus(Session.Conn) == CONNECTION_BAD;
+    return Ended(*FSessions.front());
 }
 
 std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* Description) {
@@ -155,9 +186,18 @@ std::unique_ptr<TSession> TSessions::Open() const {
         throw EDatabaseError("Out of memory");
     if (PQstatus(Session->Conn) != CONNECTION_OK)
         throw EDatabaseError(ErrorOf(nullptr, *Session));
-    // A library writes nothing to the console: notices are dropped.
-    PQsetNoticeProcessor(
-        Session->Conn, [](void*, const char*) {}, nullptr);
+    // A library writes nothing to the console: notices are dropped. The server's last words
+    // before it ends an idle session (a FATAL error) arrive as a notice too: they mark the
+    // session ended before its socket closes.
+    PQsetNoticeReceiver(
+        Session->Conn,
+        [](void* Arg, const PGresult* Notice) {
+            const char* Severity = PQresultErrorField(Notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+            if (Severity != nullptr &&
+                (std::strcmp(Severity, "FATAL") == 0 || std::strcmp(Severity, "PANIC") == 0))
+                static_cast<TSession*>(Arg)->Farewell = true;
+        },
+        Session.get());
     // Text as UTF-8 whatever the database stores, converted to the code page on this side.
     // Dates and times as ISO 8601; floating-point numbers written exactly.
     // The three settings go in one round trip; libpq learns the new encoding from the

@@ -29,6 +29,7 @@ struct TSession {
     std::set<String> Prepared;
     std::vector<String> ToDeallocate;  // statements freed while the session was busy
     bool Busy = false;                 // a statement is reading its rows here
+    bool Farewell = false;             // the server said it ends the session
 
     TSession() = default;
     TSession(const TSession&) = delete;
@@ -59,8 +60,16 @@ class TSessions {
     explicit TSessions(String ConnectionString);
 
     // A session where no statement is reading rows: the first when it is free, else
-    // another, opened when all are busy. Fails when the first session is lost.
+    // another, opened when all are busy; in a transaction, the transaction's session. Fails
+    // when the first session is lost.
     TSession& Free();
+    // A transaction holds one session from its start to its end, and every statement runs
+    // there meanwhile (their rows arrive whole, so that the session is free for the next).
+    void StartTransaction();
+    // Ends the transaction with Command ("COMMIT" or "ROLLBACK"); it is over even when the
+    // command fails.
+    void EndTransaction(const char* Command);
+    bool InTransaction() const { return FTransaction != nullptr; }
     // Frees a session that a statement has finished reading.
     void Release(TSession& Session);
     // Removes a statement from every session it was prepared in.
@@ -70,6 +79,8 @@ class TSessions {
     // True when the connection's own session has ended. A server that ended the session
     // has closed its socket: that is noticed here without waiting.
     bool Lost() const;
+    // True when the server has ended Session.
+    static bool Ended(TSession& Session);
     String DatabaseName() const { return Trimmed(PQdb(Primary().Conn), FCodePage); }
     TCodePage CodePage() const { return FCodePage; }
     // The declared type of each column of a statement's description: a table column's
@@ -87,6 +98,7 @@ class TSessions {
     String FConnectionString;
     TCodePage FCodePage;
     std::vector<std::unique_ptr<TSession>> FSessions;
+    TSession* FTransaction = nullptr;  // one of FSessions, while a transaction is open
     uint64_t FStatementCount = 0;
     std::map<TTypeKey, String> FTypeNames;
 };

@@ -167,6 +167,9 @@ class SQLiteConnection : public Connection {
             throw EDatabaseError("Cannot open database '" + Path + "': " + Message);
         }
         sqlite3_busy_timeout(FDb, 5000);
+        // Declared foreign keys hold, as they do on the server; SQLite enforces them only
+        // when asked, per connection.
+        sqlite3_exec(FDb, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         RegisterLetterCaseFunctions(FDb);
     }
     ~SQLiteConnection() override { sqlite3_close_v2(FDb); }
@@ -209,6 +212,7 @@ class SQLiteConnection : public Connection {
             C.DeclaredType = ShownText(Info->Column(2));
             C.NotNull = Info->Column(3).Integer != 0;
             C.PrimaryKeyPosition = static_cast<int>(Info->Column(5).Integer);
+            C.HasDefault = !Info->Column(4).IsNull();
             Columns.push_back(C);
         }
         if (Columns.empty())
@@ -226,6 +230,7 @@ class SQLiteConnection : public Connection {
                            UpperCase(C.DeclaredType) == "INTEGER";
             C.AutoIncrement = IsRowId && DeclaredAutoIncrement(Table, C.Name);
             C.NotNull = C.NotNull || IsRowId;
+            C.HasDefault = C.HasDefault || IsRowId;  // the engine numbers a new row
         }
         return Columns;
     }
@@ -316,6 +321,19 @@ class SQLiteConnection : public Connection {
 
     String ByteCollation() const override { return "BINARY"; }
 
+    String NullSafeEquals(const String& Column, const String& Param) const override {
+        return Column + " IS " + Param;
+    }
+
+    void StartTransaction() override {
+        if (InTransaction())
+            throw EDatabaseError("A transaction is already active");
+        Execute("BEGIN");
+    }
+    void Commit() override { EndTransaction("COMMIT"); }
+    void Rollback() override { EndTransaction("ROLLBACK"); }
+    bool InTransaction() const override { return sqlite3_get_autocommit(FDb) == 0; }
+
     String EqualsIgnoringCaseCondition(const String& Column, const String& Param,
                                        const String& Value) const override {
         if (IsAsciiText(Value))
@@ -324,6 +342,12 @@ class SQLiteConnection : public Connection {
     }
 
   private:
+    void EndTransaction(const char* Command) {
+        if (!InTransaction())
+            throw EDatabaseError("No transaction is active");
+        Execute(Command);
+    }
+
     std::unique_ptr<SQLiteStatement> PrepareUTF8(const String& Sql) {
         sqlite3_stmt* Stmt = nullptr;
         int Rc = sqlite3_prepare_v3(FDb, Sql.c_str(), static_cast<int>(Sql.size()),

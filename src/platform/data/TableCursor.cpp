@@ -375,6 +375,13 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
     return FetchTermsInTurn(Direction, Filter, Terms, WindowSize);
 }
 
+bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
+    // The window from Row's key on begins with the record itself when the cursor has it,
+    // else with the record after its place.
+    TRow Key = KeyOf(Row);
+    return ShowFetched(Fetch(dForward, &Key, true), dForward, false);
+}
+
 void TTableCursor::PrepareFirstRead() {
     // The statement of First: the first window of the records the filter selects. The
     // connection keeps it for the read.

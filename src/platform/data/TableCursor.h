@@ -52,6 +52,7 @@ class TTableCursor : public TCursor {
     bool GotoIdentity(const String& Identity) override;
     int64_t RecordCount() override;
     void PrepareFirstRead() override;
+    bool GotoRowOrAfter(const TRow& Row) override;
     std::optional<bool> Locate(const std::vector<int>& Columns, const std::vector<String>& Values,
                                bool CaseInsensitive, bool PartialKey) override;
     std::optional<std::optional<TRow>> Lookup(const std::vector<int>& KeyColumns,

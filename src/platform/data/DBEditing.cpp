@@ -1,0 +1,263 @@
+// Datasets that write: editing the current record or a new one, posting it to the database and
+// showing it in its place, cancelling, deleting, and the notices that editing sends the links.
+#include "platform/data/DB.h"
+
+#include "platform/data/DBCursor.h"
+
+namespace platform {
+
+TDataSetState TDataSet::GetState() const {
+    if (!GetActive())
+        return dsInactive;
+    return FCalculating ? dsCalcFields : FState;
+}
+
+bool TDataSet::GetModified() const {
+    for (bool Changed : FChanged)
+        if (Changed)
+            return true;
+    return false;
+}
+
+String TDataSet::ReadOnlyReason() const {
+    return "This dataset cannot be edited";
+}
+
+TRow TDataSet::WriteRecord(const TRow*, const TRow&, const std::vector<bool>&) {
+    throw EDatabaseError(NamedMessage(ReadOnlyReason()));
+}
+
+void TDataSet::DeleteRecord(const TRow&) {
+    throw EDatabaseError(NamedMessage(ReadOnlyReason()));
+}
+
+void TDataSet::CheckEditable() const {
+    CheckActive();
+    const String Reason = ReadOnlyReason();
+    if (!Reason.empty())
+        throw EDatabaseError(NamedMessage(Reason));
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (FState == dsEdit || FState == dsInsert)
+        return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    CheckEditable();
+    if (BeforeEdit)
+        BeforeEdit(this);
+    StartEditing(dsEdit);
+    NotifyEditingChanged();
+    if (AfterEdit)
+        AfterEdit(this);
+}
+
+void TDataSet::Insert() {
+    CheckBrowseMode();
+    CheckEditable();
+    if (BeforeInsert)
+        BeforeInsert(this);
+    StartEditing(dsInsert);
+    CalculateFields();
+    // The defaults OnNewRecord sets count as the user's values: they are written.
+    if (OnNewRecord)
+        OnNewRecord(this);
+    NotifyEditingChanged();
+    NotifyDataSetChanged();
+    if (AfterInsert)
+        AfterInsert(this);
+}
+
+void TDataSet::Append() {
+    // A new record has no place until it is posted: then it goes where the order puts it.
+    Insert();
+}
+
+void TDataSet::StartEditing(TDataSetState State) {
+    const size_t Columns = FColumnNames.size();
+    if (State == dsEdit)
+        FOldRow = *CurrentRow();
+    else
+        FOldRow.assign(Columns, TValue::Null());
+    FEditRow = FOldRow;
+    FChanged.assign(Columns, false);
+    FState = State;
+}
+
+void TDataSet::SetFieldValue(TField* Field, const TValue& Value) {
+    if (FState != dsEdit && FState != dsInsert)
+        throw EDatabaseError(NamedMessage("Dataset not in edit or insert mode"));
+    const size_t Column = static_cast<size_t>(Field->FColumn);
+    TValue Previous = FEditRow[Column];
+    const bool WasChanged = FChanged[Column];
+    FEditRow[Column] = Value;
+    FChanged[Column] = true;
+    // OnValidate sees the new value and may refuse it: the field keeps its value.
+    if (Field->OnValidate) {
+        try {
+            Field->OnValidate(Field);
+        } catch (...) {
+            FEditRow[Column] = std::move(Previous);
+            FChanged[Column] = WasChanged;
+            throw;
+        }
+    }
+    CalculateFields();
+    if (Field->OnChange)
+        Field->OnChange(Field);
+    NotifyFieldChanged(Field);
+}
+
+void TDataSet::UpdateRecord() {
+    ForEachLink([](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->UpdateData();
+    });
+}
+
+void TDataSet::CheckRequiredFields() const {
+    for (TField* Field : FFields)
+        if (Field->FFieldKind == fkData && Field->FRequired && Field->FColumn >= 0 &&
+            FEditRow[static_cast<size_t>(Field->FColumn)].IsNull())
+            throw EDatabaseError(NamedMessage("Field '" + Field->GetFieldName() +
+                                              "' must have a value"));
+}
+
+TRow TDataSet::WriteEditedRecord() {
+    for (;;) {
+        try {
+            return WriteRecord(FState == dsEdit ? &FOldRow : nullptr, FEditRow, FChanged);
+        } catch (EDatabaseError& Error) {
+            TDataAction Action = daFail;
+            if (OnPostError)
+                OnPostError(this, Error, Action);
+            if (Action == daRetry)
+                continue;
+            if (Action == daAbort)
+                throw EAbort();
+            throw;
+        }
+    }
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    UpdateRecord();
+    if (FState != dsEdit && FState != dsInsert)
+        throw EDatabaseError(NamedMessage("Dataset not in edit or insert mode"));
+    if (BeforePost)
+        BeforePost(this);
+    CheckRequiredFields();
+    // Nothing changed: nothing to write, the record is as it was read.
+    if (FState == dsEdit && !GetModified()) {
+        EndEditing();
+        if (AfterPost)
+            AfterPost(this);
+        return;
+    }
+    // Until the database has the record, the dataset stays editing with the user's values.
+    TRow Written = WriteEditedRecord();
+    FState = dsBrowse;
+    FEditRow.clear();
+    FOldRow.clear();
+    FChanged.clear();
+    NotifyEditingChanged();
+    ShowWrittenRow(Written);
+    if (AfterPost)
+        AfterPost(this);
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(this);
+    EndEditing();
+    if (AfterCancel)
+        AfterCancel(this);
+}
+
+void TDataSet::EndEditing() {
+    FState = dsBrowse;
+    FEditRow.clear();
+    FOldRow.clear();
+    FChanged.clear();
+    CalculateFields();
+    NotifyEditingChanged();
+    NotifyDataSetChanged();
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        throw EDatabaseError(NamedMessage("Cannot perform this operation on an empty dataset"));
+    CheckEditable();
+    if (BeforeDelete)
+        BeforeDelete(this);
+    // The record as read, whatever was typed into it meanwhile.
+    const TRow Old = FCursor->Current();
+    DeleteRecord(Old);
+    if (FState == dsEdit) {
+        FState = dsBrowse;
+        FEditRow.clear();
+        FOldRow.clear();
+        FChanged.clear();
+        NotifyEditingChanged();
+    }
+    ShowWrittenRow(Old);
+    if (AfterDelete)
+        AfterDelete(this);
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    // Links that follow this dataset (detail tables) post first, and controls put in what
+    // they show.
+    ForEachLink([](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->CheckBrowseMode();
+    });
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    UpdateRecord();
+    if (GetModified())
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::ShowWrittenRow(const TRow& Row) {
+    std::unique_ptr<TCursor> Cursor;
+    try {
+        Cursor = MakeCursor(false);
+    } catch (...) {
+        CloseAfterFailure();
+        throw;
+    }
+    ReplaceCursor(std::move(Cursor),
+                  [&Row](TCursor& C) { return C.GotoRowOrAfter(Row) || C.Last(); });
+}
+
+void TDataSet::NotifyEditingChanged() {
+    ForEachLink([](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->EditingChanged();
+    });
+}
+
+void TDataSet::NotifyFieldChanged(TField* Field) {
+    ForEachLink([Field](TDataLink* Link) {
+        if (Link->GetActive())
+            Link->RecordChanged(Field);
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// Updates, inserts and deletes of a table's records, each one statement with a RETURNING clause,
+// so that what the engine made of the record comes back in the same run.
+#include "platform/data/TableWriter.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+const String Mark(1, SqlParamMark);
+
+}  // namespace
+
+TTableWriter::TTableWriter(TTableWriterSetup Setup) : FSetup(std::move(Setup)) {
+    for (size_t I = 0; I < FSetup.Columns.size(); ++I) {
+        FQuoted.push_back(QuoteSqlName(FSetup.Columns[I]));
+        FReturning += (I == 0 ? " RETURNING " : ", ") + FQuoted.back();
+    }
+}
+
+String TTableWriter::ForEngine(const String& MarkedSql) const {
+    int Number = 1;
+    return ReplaceParamMarks(MarkedSql, FSetup.Connection->Engine(), Number);
+}
+
+String TTableWriter::WhereIdentity(const TRow& Old, std::vector<TValue>& Params) const {
+    String Sql;
+    for (int Column : FSetup.IdentityColumns) {
+        Sql += (Sql.empty() ? " WHERE " : " AND ") + FQuoted[static_cast<size_t>(Column)] +
+               " = " + Mark;
+        Params.push_back(Old[static_cast<size_t>(Column)]);
+    }
+    return Sql;
+}
+
+String TTableWriter::WhereStillAsRead(const TRow& Old, const std::vector<bool>& Changed,
+                                      std::vector<TValue>& Params) const {
+    // The identity as read, so that a record whose key the user changed is found.
+    String Sql = WhereIdentity(Old, Params);
+    for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
+        const bool Checked = FSetup.UpdateMode == upWhereAll
+                                 ? FSetup.Writable[Column]
+                                 : FSetup.UpdateMode == upWhereChanged && Changed[Column];
+        if (!Checked)
+            continue;
+        Sql += " AND " + FSetup.Connection->NullSafeEquals(FQuoted[Column], Mark);
+        Params.push_back(Old[Column]);
+    }
+    return Sql;
+}
+
+TRow TTableWriter::Update(const TRow& Old, const TRow& New, const std::vector<bool>& Changed) {
+    String Set;
+    std::vector<TValue> Params;
+    for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
+        if (!Changed[Column] || !FSetup.Writable[Column])
+            continue;
+        Set += (Set.empty() ? " SET " : ", ") + FQuoted[Column] + " = " + Mark;
+        Params.push_back(New[Column]);
+    }
+    if (Set.empty())
+        return Old;
+    const String Where = WhereStillAsRead(Old, Changed, Params);
+    std::vector<TRow> Rows = FSetup.Connection->Write(
+        ForEngine("UPDATE " + QuoteSqlName(FSetup.Table) + Set + Where + FReturning), Params);
+    if (Rows.size() != 1)
+        FailConflict(Old);
+    return std::move(Rows[0]);
+}
+
+TRow TTableWriter::Insert(const TRow& New, const std::vector<bool>& Given) {
+    String Names, Values;
+    std::vector<TValue> Params;
+    for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
+        if (!Given[Column] || !FSetup.Writable[Column])
+            continue;
+        Names += (Names.empty() ? "" : ", ") + FQuoted[Column];
+        Values += (Values.empty() ? "" : ", ") + Mark;
+        Params.push_back(New[Column]);
+    }
+    const String Into = "INSERT INTO " + QuoteSqlName(FSetup.Table);
+    const String Sql = Names.empty() ? Into + " DEFAULT VALUES"
+                                     : Into + " (" + Names + ") VALUES (" + Values + ")";
+    std::vector<TRow> Rows = FSetup.Connection->Write(ForEngine(Sql + FReturning), Params);
+    if (Rows.size() != 1)
+        throw EDatabaseError("The new record of table '" + FSetup.Table + "' was not added");
+    return std::move(Rows[0]);
+}
+
+void TTableWriter::Delete(const TRow& Old) {
+    std::vector<TValue> Params;
+    const std::vector<bool> NoneChanged(FQuoted.size(), false);
+    const String Where = WhereStillAsRead(Old, NoneChanged, Params);
+    const String Identity = FQuoted[static_cast<size_t>(FSetup.IdentityColumns[0])];
+    std::vector<TRow> Rows = FSetup.Connection->Write(
+        ForEngine("DELETE FROM " + QuoteSqlName(FSetup.Table) + Where + " RETURNING " + Identity),
+        Params);
+    if (Rows.size() != 1)
+        FailConflict(Old);
+}
+
+void TTableWriter::FailConflict(const TRow& Old) {
+    std::vector<TValue> Params;
+    const String Where = WhereIdentity(Old, Params);
+    const String Identity = FQuoted[static_cast<size_t>(FSetup.IdentityColumns[0])];
+    std::vector<TRow> Rows = FSetup.Connection->Write(
+        ForEngine("SELECT " + Identity + " FROM " + QuoteSqlName(FSetup.Table) + Where), Params);
+    throw EDatabaseError(Rows.empty() ? "Record deleted by another user"
+                                     : "Record changed by another user");
+}
+
+}  // namespace platform

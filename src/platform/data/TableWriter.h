@@ -1,0 +1,53 @@
+// Writing a table's records back: each statement finds its record by the identity it was read
+// with (primary key or row id), checks that the record still holds what was read, and gives
+// back the record as the engine then holds it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/data/DB.h"
+#include "platform/data/DBEngine.h"
+
+namespace platform {
+
+struct TTableWriterSetup {
+    std::shared_ptr<engine::Connection> Connection;
+    String Table;
+    std::vector<String> Columns;       // a record's columns, as the table cursor reads them
+    std::vector<int> IdentityColumns;  // positions of the primary key (or row id) columns
+    std::vector<bool> Writable;        // per column: written when set (not the hidden row id)
+    TUpdateMode UpdateMode = upWhereChanged;
+};
+
+class TTableWriter {
+  public:
+    explicit TTableWriter(TTableWriterSetup Setup);
+
+    // Writes the columns Changed of New into the record Old. Fails with EDatabaseError
+    // ("Record changed by another user", "Record deleted by another user", or the engine's
+    // reason) having written nothing.
+    TRow Update(const TRow& Old, const TRow& New, const std::vector<bool>& Changed);
+    // Adds a record of the columns Given of New; the engine fills the others.
+    TRow Insert(const TRow& New, const std::vector<bool>& Given);
+    // Removes the record Old, with the same check as Update.
+    void Delete(const TRow& Old);
+
+  private:
+    // " WHERE" the identity of Old; appends the parameters.
+    String WhereIdentity(const TRow& Old, std::vector<TValue>& Params) const;
+    // " WHERE" the identity of Old and, by the update mode, the columns that must still hold
+    // Old's values (Changed: those the user set); appends the parameters.
+    String WhereStillAsRead(const TRow& Old, const std::vector<bool>& Changed,
+                            std::vector<TValue>& Params) const;
+    // The statement with its parameter marks as the engine's placeholders.
+    String ForEngine(const String& MarkedSql) const;
+    // No record matched: it was deleted, or it changed.
+    [[noreturn]] void FailConflict(const TRow& Old);
+
+    TTableWriterSetup FSetup;
+    std::vector<String> FQuoted;
+    String FReturning;  // " RETURNING" every column
+};
+
+}  // namespace platform
