@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <string>
@@ -144,6 +145,61 @@ TEST_P(EditingTest, TextThatIsNoValueOfTheFieldIsRefusedAndTheRecordKeepsItsOthe
     Table->Post();
     EXPECT_EQ(Stored("Name", 1), "Abbot");
     EXPECT_EQ(Stored("Born", 1), "NULL");
+}
+
+// What a data-aware control hears and may do while a record is edited: each change of state,
+// each field's change, and a call to put its pending typing into the record before a post.
+// A field's OnValidate may refuse a value (the field keeps its own); OnChange follows a
+// change; a read-only field refuses any.
+TEST_P(EditingTest, LinksHearTheStatesAndEachFieldChangeAndPutTheirTypingInBeforeAPost) {
+    struct TProbeLink : TDataLink {
+        std::vector<std::string> Heard;
+        TDataSet* Data() { return GetDataSet(); }
+        void EditingChanged() override {
+            Heard.push_back(Data()->GetState() == dsBrowse ? "browse"
+                            : Data()->GetState() == dsEdit ? "edit"
+                                                           : "insert");
+        }
+        void RecordChanged(TField* Field) override {
+            Heard.push_back(Field != nullptr ? "field " + Field->GetFieldName() : "record");
+        }
+        void UpdateData() override {
+            Heard.push_back("update");
+            Data()->FieldByName("City")->SetAsString("Typed");
+        }
+    };
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    TProbeLink Link;
+    Link.SetDataSource(Source);
+    Table->Open();
+    Link.Heard.clear();
+    std::vector<std::string> Changes;
+    Field("Name")->OnValidate = [](TField* Sender) {
+        if (Sender->GetAsString().empty())
+            throw EDatabaseError("A name is needed");
+    };
+    Field("Name")->OnChange = [&](TField* Sender) { Changes.push_back(Sender->GetAsString()); };
+    Table->Edit();
+    Field("Name")->SetAsString("Abbot");
+    EXPECT_THROW(Field("Name")->SetAsString(""), EDatabaseError);
+    EXPECT_EQ(Current("Name"), "Abbot");
+    Field("Code")->SetReadOnly(true);
+    EXPECT_THROW(Field("Code")->SetAsString("Z"), EDatabaseError);
+    Table->Post();
+    EXPECT_EQ(Changes, std::vector<std::string>{"Abbot"});
+    EXPECT_EQ(Stored("City", 1), "Typed");
+    EXPECT_EQ(Stored("Code", 1), "A");
+    ASSERT_GE(Link.Heard.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(Link.Heard.begin(), Link.Heard.begin() + 5),
+              (std::vector<std::string>{"edit", "field Name", "update", "field City", "browse"}));
+    Link.Heard.clear();
+    Table->Insert();
+    EXPECT_EQ(Link.Heard.front(), "insert");
+    Table->Cancel();
+    EXPECT_EQ(Link.Heard.back(), "record");
+    EXPECT_EQ(Current(), "1");
+    EXPECT_NE(std::find(Link.Heard.begin(), Link.Heard.end(), "browse"), Link.Heard.end());
 }
 
 // Another session changed or deleted the record meanwhile: the post fails, nothing is written,
