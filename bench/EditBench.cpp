@@ -389,7 +389,8 @@ void BM_EditPost(benchmark::State& State, TEngineKind Kind) {
     Guarded(State, [&] {
         BareEngine(Kind);  // the large table, copied to the server first there
         std::unique_ptr<TBareEditor> Bare = MakeBareEditor(Kind);
-        auto [VarnId, BareId] = TwinRecords("Kelso");
+        const std::pair<int64_t, int64_t> Twins = TwinRecords("Kelso");
+        const int64_t VarnId = Twins.first, BareId = Twins.second;
         TEditForm Form(Kind, "");
         Form.GoTo(VarnId);
         int64_t BareVisits = 0;
@@ -489,7 +490,8 @@ void BM_PostMovesRecord(benchmark::State& State, TEngineKind Kind) {
     Guarded(State, [&] {
         BareEngine(Kind);  // the large table, copied to the server first there
         std::unique_ptr<TBareEditor> Bare = MakeBareEditor(Kind);
-        auto [VarnId, BareId] = TwinRecords("Kelso");
+        const std::pair<int64_t, int64_t> Twins = TwinRecords("Kelso");
+        const int64_t VarnId = Twins.first, BareId = Twins.second;
         TEditForm Form(Kind, "City;Name");
         Form.GoTo(VarnId);
         const std::string Name = Form.Field("Name").GetAsString();
