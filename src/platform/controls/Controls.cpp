@@ -134,6 +134,11 @@ void TControl::Click() {
         OnClick(this);
 }
 
+void TControl::DblClick() {
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
 void TControl::MouseMove(TShiftState Shift, int X, int Y) {
     if (OnMouseMove)
         OnMouseMove(this, Shift, X, Y);

@@ -29,6 +29,7 @@ constexpr Word VK_LEFT = 37;
 constexpr Word VK_UP = 38;
 constexpr Word VK_RIGHT = 39;
 constexpr Word VK_DOWN = 40;
+constexpr Word VK_INSERT = 45;
 constexpr Word VK_DELETE = 46;
 // The function keys F1 to F12 follow each other from VK_F1 on.
 constexpr Word VK_F1 = 112;
@@ -146,6 +147,7 @@ class TControl : public TComponent {
     virtual void PaintOverlay(TCanvas& Canvas);
 
     TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
@@ -155,6 +157,8 @@ class TControl : public TComponent {
     friend class TWinControl;
     // Handlers the input layer calls; the inherited ones fire the events.
     virtual void Click();
+    // The second press of a double click, before its release.
+    virtual void DblClick();
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);

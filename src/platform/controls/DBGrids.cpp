@@ -169,6 +169,9 @@ class TCustomDBGrid::TGridDataLink : public TDataLink {
     void DataSetChanged() override { FGrid->DataChanged(); }
     void DataSetScrolled(int Distance) override { FGrid->Scrolled(Distance); }
     void LayoutChanged() override { FGrid->LayoutChanged(); }
+    void RecordChanged(TField* Field) override { FGrid->FieldChanged(Field); }
+    void EditingChanged() override { FGrid->EditingChanged(); }
+    void UpdateData() override { FGrid->UpdateData(); }
 
   private:
     TCustomDBGrid* FGrid;
@@ -269,10 +272,22 @@ std::vector<String> TCustomDBGrid::CurrentRecordTexts(const std::vector<TField*>
 void TCustomDBGrid::ReadRecords() {
     if (IsDestroying())
         return;
+    // The records change under the editor: what it held was written before the dataset
+    // moved or posted, or was cancelled with the record.
+    DiscardEditor();
+    ShowRecords();
+    ShowEditorIfAlways();
+}
+
+void TCustomDBGrid::ShowRecords() {
     FRecordTexts.clear();
     TDataSet* DataSet = ActiveDataSet();
     Invalidate();
-    if (DataSet == nullptr || DataSet->IsEmpty()) {
+    // A record being inserted shows beside the record the cursor stands on: before it
+    // (Insert) or after it (Append), or alone in an empty dataset.
+    const bool Inserting = DataSet != nullptr && DataSet->GetState() == dsInsert;
+    const bool CursorEmpty = DataSet == nullptr || DataSet->IsEmpty();
+    if (DataSet == nullptr || (CursorEmpty && !Inserting)) {
         FActiveRecord = 0;
         FFirstShown = FLastShown = true;
         SetRowCount(2);
@@ -289,14 +304,26 @@ void TCustomDBGrid::ReadRecords() {
     // row, then those after it; near the end of the records, more of those before it.
     // Fewer records than asked for on a side means that side's end is shown.
     std::vector<std::vector<String>> Before, After;
+    const bool CursorRecordBefore = Inserting && !CursorEmpty && DataSet->InsertsAfterCurrent();
+    const bool CursorRecordAfter = Inserting && !CursorEmpty && !CursorRecordBefore;
+    // Up to Count records on one side of the current one, nearest first.
+    auto Peek = [&](int Count, bool Forward, bool CursorRecordFirst,
+                    std::vector<std::vector<String>>& Into) {
+        Into.clear();
+        auto Keep = [&] { Into.push_back(CurrentRecordTexts(Fields)); };
+        if (Count > 0 && CursorRecordFirst) {
+            DataSet->PeekCursorRecord(Keep);
+            --Count;
+        }
+        DataSet->PeekRecords(Forward ? Count : -Count, Keep);
+    };
     auto ReadBefore = [&](int Count) {
-        Before.clear();
-        DataSet->PeekRecords(-Count, [&] { Before.push_back(CurrentRecordTexts(Fields)); });
+        Peek(Count, false, CursorRecordBefore, Before);
         FFirstShown = static_cast<int>(Before.size()) < Count;
     };
     ReadBefore(FActiveRecord);
     int AfterCount = Capacity - 1 - static_cast<int>(Before.size());
-    DataSet->PeekRecords(AfterCount, [&] { After.push_back(CurrentRecordTexts(Fields)); });
+    Peek(AfterCount, true, CursorRecordAfter, After);
     FLastShown = static_cast<int>(After.size()) < AfterCount;
     int Shown = static_cast<int>(Before.size() + After.size()) + 1;
     if (Shown < Capacity && static_cast<int>(Before.size()) == FActiveRecord)
@@ -330,15 +357,28 @@ String TCustomDBGrid::CellText(int ACol, int ARow) const {
         return ACol >= 1 && ACol <= FColumns->Count()
                    ? FColumns->GetColumn(ACol - 1)->GetTitle()->GetCaption()
                    : String();
-    if (ACol == 0)
-        return VisibleRecordCount() > 0 && ARow - 1 == FActiveRecord ? ">" : "";
+    if (ACol == 0) {
+        if (VisibleRecordCount() == 0 || ARow - 1 != FActiveRecord)
+            return "";
+        TDataSet* DataSet = ActiveDataSet();
+        TDataSetState State = DataSet != nullptr ? DataSet->GetState() : dsBrowse;
+        return State == dsEdit ? "I" : State == dsInsert ? "*" : ">";
+    }
     return DisplayText(ACol - 1, ARow - 1);
 }
 
 void TCustomDBGrid::SetBounds(int Left, int Top, int Width, int Height) {
+    // Another height shows another number of records; typing in the editor stays there.
+    const bool Editing = GetEditorMode();
+    const String Typed = Editing ? InplaceEditor()->GetText() : String();
+    DiscardEditor();
     TCustomGrid::SetBounds(Left, Top, Width, Height);
-    // Another height shows another number of records.
-    ReadRecords();
+    ShowRecords();
+    if (Editing) {
+        ShowEditor();
+        if (GetEditorMode())
+            InplaceEditor()->SetText(Typed);
+    }
 }
 
 bool TCustomDBGrid::SelectCell(int, int ARow) {
@@ -357,12 +397,16 @@ bool TCustomDBGrid::SelectCell(int, int ARow) {
 void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     bool RecordKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT ||
                      ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
-    if (!RecordKey || ActiveDataSet() == nullptr) {
+    bool EditKey = Key == VK_ESCAPE || Key == VK_INSERT || Key == VK_DELETE || Key == VK_TAB;
+    if ((!RecordKey && !EditKey) || ActiveDataSet() == nullptr) {
         TCustomGrid::KeyDown(Key, Shift);
         return;
     }
     TWinControl::KeyDown(Key, Shift);  // the application's OnKeyDown first
-    MoveByKey(Key, Shift);
+    if (Key == 0 || ActiveDataSet() == nullptr)
+        return;
+    if (!EditingKeyDown(Key, Shift) && RecordKey)
+        MoveByKey(Key, Shift);
 }
 
 void TCustomDBGrid::MoveByKey(Word Key, TShiftState Shift) {

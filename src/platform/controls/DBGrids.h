@@ -67,6 +67,9 @@ class TColumn : public TCollectionItem {
     // The width set, or else the default for the field's type.
     int GetWidth() const;
     void SetWidth(int Value);
+    // A read-only column shows its field but opens no editor.
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
 
   private:
     friend class TDBGridColumns;
@@ -74,6 +77,7 @@ class TColumn : public TCollectionItem {
 
     String FFieldName;
     int FWidth = -1;  // -1: the default width
+    bool FReadOnly = false;
     std::unique_ptr<TColumnTitle> FTitle;
 };
 
@@ -112,11 +116,38 @@ class TDBGridColumns : public TCollection {
 
 using TDBGridClickEvent = std::function<void(TColumn* Column)>;
 
+// What a data grid lets the user do: edit the records in place (typing, F2, a double
+// click), keep the editor shown on the current cell, move across cells with Tab, be asked
+// before Ctrl+Delete deletes a record, and move down with Return.
+enum TDBGridOption : uint8_t {
+    dgEditing,
+    dgAlwaysShowEditor,
+    dgTabs,
+    dgConfirmDelete,
+    dgEnterMovesDown
+};
+using TDBGridOptions = TSet<TDBGridOption, uint8_t>;
+
+// Asked before the grid deletes the current record; Delete arrives true.
+using TDeleteConfirmEvent = std::function<void(TCustomDBGrid* Grid, bool& Delete)>;
+
 // A grid over the records of a data source. Row 0 holds the titles, column 0 the record
 // indicator; data column k is grid column k + 1. The rows below the titles show as many
 // records around the dataset's current one as fit, and the current cell's row is the
 // current record: moving the dataset moves the row, and clicking a row (or the keys up,
 // down, page up and down, Ctrl+Home and Ctrl+End) moves the dataset.
+//
+// Editing (dgEditing): typing a character, F2, Return or a double click on a data cell
+// opens an editor with the field's text, and the first change of it starts editing the
+// record. Return writes the cell into the record (and with dgEnterMovesDown moves down);
+// Tab and Shift+Tab write it and move across the cells; Escape first drops the cell's
+// typing, a second Escape cancels the record's changes. Leaving the record posts it, and a
+// post that fails leaves the grid on the record with the error passed on. Insert inserts a
+// record, Down on the last record appends one, Ctrl+Delete deletes the current record
+// (asking OnDeleteConfirm with dgConfirmDelete). Read-only grids and columns, read-only,
+// calculated and lookup fields, and datasets that cannot be edited open no editor. The
+// indicator shows the record's state: an arrow browsing, an I-beam editing, a star
+// inserting.
 class TCustomDBGrid : public TCustomGrid {
   public:
     explicit TCustomDBGrid(TComponent* AOwner);
@@ -134,8 +165,8 @@ class TCustomDBGrid : public TCustomGrid {
     // The text shown for data column DataCol (from 0) in the record row VisibleRow (from
     // 0); empty outside the records shown.
     String DisplayText(int DataCol, int VisibleRow) const;
-    // The text of a grid cell: row 0 the title captions, column 0 ">" at the current
-    // record, else the record texts.
+    // The text of a grid cell: row 0 the title captions, column 0 at the current record
+    // its state (">" browsing, "I" editing, "*" inserting), else the record texts.
     String CellText(int ACol, int ARow) const;
 
     void SetBounds(int Left, int Top, int Width, int Height) override;
@@ -151,7 +182,15 @@ class TCustomDBGrid : public TCustomGrid {
     double ScrollPosition() const;
     double ScrollProportion() const;
 
+    TDBGridOptions GetOptions() const { return FDBOptions; }
+    void SetOptions(TDBGridOptions Value);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    // The field of the current cell's column, or null.
+    TField* SelectedField() const;
+
     TDBGridClickEvent OnTitleClick;
+    TDeleteConfirmEvent OnDeleteConfirm;
 
   protected:
     // A title was clicked (pressed and released on the same title); fires OnTitleClick.
@@ -164,6 +203,13 @@ class TCustomDBGrid : public TCustomGrid {
     virtual void LayoutChanged();
 
     bool SelectCell(int ACol, int ARow) override;
+    String GetEditText(int ACol, int ARow) const override;
+    void SetEditText(int ACol, int ARow, const String& Value) override;
+    bool CanEditCell(int ACol, int ARow) const override;
+    void EditorKeyDown(Word& Key, TShiftState Shift) override;
+    void EditorTextChanged() override;
+    void DblClick() override;
+    void DoEnter() override;
     void DrawCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect,
                   TGridDrawState State) override;
     TColor FixedCellColor(int ACol, int ARow) const override;
@@ -182,11 +228,28 @@ class TCustomDBGrid : public TCustomGrid {
     void LayoutColumns();
     // How many record rows fit below the titles.
     int RecordCapacity() const;
-    // Reads the records around the current one and shows the current one's row.
+    // Reads the records around the current one and shows the current one's row; an open
+    // editor goes without writing.
     void ReadRecords();
+    void ShowRecords();
     std::vector<String> CurrentRecordTexts(const std::vector<TField*>& Fields) const;
     void ShowActiveRow();
     void MoveByKey(Word Key, TShiftState Shift);
+    // Editing: the keys that act on records, the dataset's notices of a field's change and
+    // of its state, and a control's pending typing put into the record.
+    bool EditingKeyDown(Word Key, TShiftState Shift);
+    void FieldChanged(TField* Field);
+    void EditingChanged();
+    void UpdateData();
+    // The field a data column edits, when it may be edited now.
+    TField* EditableField(int ACol) const;
+    // Tab and Shift+Tab: the next (previous) data column, on to the next (previous) record
+    // from the last (first) one.
+    void MoveAcross(bool Back);
+    void DeleteCurrentRecord();
+    // With dgAlwaysShowEditor, shows the editor on the current cell while the grid has the
+    // focus.
+    void ShowEditorIfAlways();
     void TitleFontChanged();
     bool IsDestroying() const { return GetComponentState().Contains(csDestroying); }
 
@@ -200,6 +263,8 @@ class TCustomDBGrid : public TCustomGrid {
     bool FLastShown = true;
     int FPressedTitle = -1;  // the grid column whose title the mouse went down on
     bool FFollowingDataSet = false;
+    TDBGridOptions FDBOptions{dgEditing, dgTabs, dgConfirmDelete};
+    bool FReadOnly = false;
 };
 
 class TDBGrid : public TCustomDBGrid {

@@ -15,6 +15,33 @@ TAlignment FieldAlignment(const TField* Field) {
                                                                          : taLeftJustify;
 }
 
+// The current record's state in the indicator column: an arrow browsing, an I-beam
+// editing, a star inserting.
+void DrawIndicator(TCanvas& Canvas, const TRect& Rect, const String& State) {
+    const int X = (Rect.Left + Rect.Right) / 2, Y = (Rect.Top + Rect.Bottom) / 2;
+    Canvas.Pen.Color = clBtnText;
+    Canvas.Pen.Width = 1;
+    if (State == ">") {
+        DrawArrow(Canvas, X, Y, adRight);
+    } else if (State == "I") {
+        Canvas.MoveTo(X, Y - 5);
+        Canvas.LineTo(X, Y + 5);
+        Canvas.MoveTo(X - 2, Y - 5);
+        Canvas.LineTo(X + 3, Y - 5);
+        Canvas.MoveTo(X - 2, Y + 5);
+        Canvas.LineTo(X + 3, Y + 5);
+    } else if (State == "*") {
+        Canvas.MoveTo(X, Y - 4);
+        Canvas.LineTo(X, Y + 5);
+        Canvas.MoveTo(X - 4, Y);
+        Canvas.LineTo(X + 5, Y);
+        Canvas.MoveTo(X - 3, Y - 3);
+        Canvas.LineTo(X + 4, Y + 4);
+        Canvas.MoveTo(X - 3, Y + 3);
+        Canvas.LineTo(X + 4, Y - 4);
+    }
+}
+
 }  // namespace
 
 double TCustomDBGrid::ScrollPosition() const {
@@ -50,8 +77,7 @@ void TCustomDBGrid::DrawCell(TCanvas& Canvas, int ACol, int ARow, const TRect& R
         Canvas.Font.Assign(Title->GetFont());
         DrawCellText(Canvas, Rect, Title->GetCaption());
     } else if (ACol == 0) {
-        if (VisibleRecordCount() > 0 && ARow - 1 == FActiveRecord)
-            DrawArrow(Canvas, (Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2, adRight);
+        DrawIndicator(Canvas, Rect, CellText(ACol, ARow));
     } else if (IsColumn) {
         DrawCellText(Canvas, Rect, DisplayText(ACol - 1, ARow - 1),
                      FieldAlignment(FColumns->GetColumn(ACol - 1)->GetField()));

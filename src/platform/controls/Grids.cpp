@@ -18,18 +18,14 @@ TInplaceEdit::TInplaceEdit(TCustomGrid* Grid) : TCustomEdit(Grid), FGrid(Grid) {
 
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomEdit::KeyDown(Key, Shift);
-    // Return and Escape end editing; the arrows up and down leave the cell.
-    if (Key == VK_ESCAPE) {
-        SetText(FGrid->GetEditText(FGrid->FEditCell.X, FGrid->FEditCell.Y));
-        FGrid->HideEditor();
-        Key = 0;
-    } else if (Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
-        FGrid->HideEditor();
-        if (Key == VK_RETURN)
-            Key = 0;
-        else
-            FGrid->KeyDown(Key, Shift);
-    }
+    if (Key != 0)
+        FGrid->EditorKeyDown(Key, Shift);
+}
+
+void TInplaceEdit::Change() {
+    TCustomEdit::Change();
+    if (!FGrid->FSettingEditorText)
+        FGrid->EditorTextChanged();
 }
 
 // ---- TCustomGrid ----
@@ -329,7 +325,7 @@ void TCustomGrid::SetEditorMode(bool Value) {
 }
 
 void TCustomGrid::ShowEditor() {
-    if (!FOptions.Contains(goEditing) || FCurrent.X < FFixedCols || FCurrent.Y < FFixedRows)
+    if (FCurrent.X < FFixedCols || FCurrent.Y < FFixedRows || !CanEditCell(FCurrent.X, FCurrent.Y))
         return;
     if (GetEditorMode() && FEditCell == FCurrent)
         return;
@@ -340,23 +336,58 @@ void TCustomGrid::ShowEditor() {
     TRect R = CellRect(FCurrent.X, FCurrent.Y);
     FInplaceEdit->SetBounds(R.Left, R.Top, R.Width(), R.Height());
     FEditCell = FCurrent;
-    FInplaceEdit->SetText(GetEditText(FCurrent.X, FCurrent.Y));
+    {
+        TFlagGuard Setting(FSettingEditorText);
+        FInplaceEdit->SetText(GetEditText(FCurrent.X, FCurrent.Y));
+    }
     FInplaceEdit->Show();
     if (CanFocus() && GetParentForm(this) != nullptr)
         FInplaceEdit->SetFocus();
 }
 
 void TCustomGrid::HideEditor() {
+    if (!GetEditorMode() || FWritingEditorText)
+        return;
+    // The text goes into its cell while the editor still shows it, so that a cell that
+    // refuses it leaves the editor as it was.
+    TGridCoord Cell = FEditCell;
+    if (Cell.X >= 0 && Cell.X < GetColCount() && Cell.Y >= 0 && Cell.Y < GetRowCount()) {
+        TFlagGuard Writing(FWritingEditorText);
+        SetEditText(Cell.X, Cell.Y, FInplaceEdit->GetText());
+    }
+    DiscardEditor();
+}
+
+void TCustomGrid::DiscardEditor() {
     if (!GetEditorMode())
         return;
     bool HadFocus = FInplaceEdit->Focused();
-    TGridCoord Cell = FEditCell;
     FEditCell = {-1, -1};
-    if (Cell.X >= 0 && Cell.X < GetColCount() && Cell.Y >= 0 && Cell.Y < GetRowCount())
-        SetEditText(Cell.X, Cell.Y, FInplaceEdit->GetText());
     FInplaceEdit->Hide();
     if (HadFocus && CanFocus())
         SetFocus();
+}
+
+bool TCustomGrid::CanEditCell(int, int) const {
+    return FOptions.Contains(goEditing);
+}
+
+void TCustomGrid::EditorKeyDown(Word& Key, TShiftState Shift) {
+    // Return and Escape end editing; the arrows up and down leave the cell.
+    if (Key == VK_ESCAPE) {
+        {
+            TFlagGuard Setting(FSettingEditorText);
+            FInplaceEdit->SetText(GetEditText(FEditCell.X, FEditCell.Y));
+        }
+        HideEditor();
+        Key = 0;
+    } else if (Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
+        HideEditor();
+        if (Key == VK_RETURN)
+            Key = 0;
+        else
+            KeyDown(Key, Shift);
+    }
 }
 
 void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
@@ -430,8 +461,7 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
             break;
         case VK_F2:
         case VK_RETURN:
-            if (FOptions.Contains(goEditing))
-                ShowEditor();
+            ShowEditor();
             return;
         default:
             return;
@@ -445,11 +475,15 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomGrid::KeyPress(char& Key) {
     TWinControl::KeyPress(Key);
     // Typing into a grid that may be edited starts the editor with that character.
-    if (Key == 0 || static_cast<unsigned char>(Key) < 32 || !FOptions.Contains(goEditing))
+    if (Key == 0 || static_cast<unsigned char>(Key) < 32 ||
+        !CanEditCell(FCurrent.X, FCurrent.Y))
         return;
     ShowEditor();
     if (GetEditorMode()) {
-        FInplaceEdit->SetText("");
+        {
+            TFlagGuard Setting(FSettingEditorText);
+            FInplaceEdit->SetText("");
+        }
         char Typed = Key;
         FInplaceEdit->DefaultKeyPress(Typed);
         Key = 0;

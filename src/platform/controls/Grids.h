@@ -62,6 +62,8 @@ class TInplaceEdit : public TCustomEdit {
   protected:
     friend class TCustomGrid;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // The user changed the text: the grid hears of it (not of the text it set itself).
+    void Change() override;
 
   private:
     TCustomGrid* FGrid;
@@ -122,8 +124,11 @@ class TCustomGrid : public TWinControl {
     void SetEditorMode(bool Value);
     // Shows the in-place editor over the current cell (only with goEditing).
     void ShowEditor();
-    // Writes the in-place editor's text into its cell and hides it.
+    // Writes the in-place editor's text into its cell and hides it. A cell that refuses the
+    // text (SetEditText fails) keeps the editor shown with the text, and the error passes on.
     void HideEditor();
+    // Hides the in-place editor without writing its text anywhere.
+    void DiscardEditor();
     TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
 
     // Removes a row; the rows below move up.
@@ -154,6 +159,14 @@ class TCustomGrid : public TWinControl {
     // The text the in-place editor starts with, and where it writes back.
     virtual String GetEditText(int ACol, int ARow) const;
     virtual void SetEditText(int ACol, int ARow, const String& Value);
+    // Whether the in-place editor may show over a cell; the inherited one: with goEditing.
+    virtual bool CanEditCell(int ACol, int ARow) const;
+    // A key down in the in-place editor, after the editor's own handlers: Escape puts back
+    // the cell's text and hides the editor, Return hides it (writing the text), the arrows
+    // up and down hide it and move the current cell.
+    virtual void EditorKeyDown(Word& Key, TShiftState Shift);
+    // The user changed the in-place editor's text.
+    virtual void EditorTextChanged() {}
     // Whether a cell may become the current cell.
     virtual bool SelectCell(int ACol, int ARow);
     // The number of columns or rows changed.
@@ -187,6 +200,8 @@ class TCustomGrid : public TWinControl {
     TGridCoord FTopLeft{1, 1};
     TInplaceEdit* FInplaceEdit = nullptr;  // a child of the grid, made when first needed
     TGridCoord FEditCell{-1, -1};
+    bool FSettingEditorText = false;  // the grid itself sets the editor's text
+    bool FWritingEditorText = false;  // HideEditor writes the editor's text into its cell
 };
 
 class TStringGrid;

@@ -257,7 +257,14 @@ void TInput::Click(int X, int Y, TShiftState Shift) {
 }
 
 void TInput::DoubleClick(int X, int Y, TShiftState Shift) {
-    Click(X, Y, Shift);
+    MouseDown(X, Y, mbLeft, Shift);
+    // The control pressed hears of the double click (the form forgets a pressed control
+    // that a handler destroyed).
+    Deliver(Shift, [&] {
+        if (TControl* Target = FForm.FPressedControl)
+            Target->DblClick();
+    });
+    MouseUp(X, Y, mbLeft, Shift);
 }
 
 void TInput::MouseWheel(int X, int Y, int Notches, TShiftState Shift) {

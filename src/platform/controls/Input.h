@@ -39,7 +39,8 @@ class TInput {
     void MouseUp(int X, int Y, TMouseButton Button = mbLeft, TShiftState Shift = {});
     // Moves there, presses and releases the button.
     void Click(int X, int Y, TShiftState Shift = {});
-    // The second press of a double click, with its release: a second click.
+    // The second press of a double click, with its release: the control pressed hears
+    // DblClick between them, and the release is a second click.
     void DoubleClick(int X, int Y, TShiftState Shift = {});
     // The wheel turned by Notches (positive: away from the user) with the mouse at (X, Y):
     // the grid under the mouse scrolls one row a notch, as its arrow keys do.

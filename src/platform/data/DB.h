@@ -295,6 +295,13 @@ class TDataSet : public TComponent {
     void Edit();
     void Insert();
     void Append();
+    // While a record is inserted: whether it shows after the record the cursor stands on
+    // (Append, at the end) rather than before it (Insert).
+    bool InsertsAfterCurrent() const { return FState == dsInsert && FInsertsAfterCurrent; }
+    // While a record is edited or inserted, the current record is the one being edited:
+    // this makes the record the cursor stands on current for Visit (data links hear
+    // nothing), as PeekRecords does for its neighbours. False when there is none.
+    bool PeekCursorRecord(const std::function<void()>& Visit);
     void Post();
     void Cancel();
     void Delete();
@@ -430,6 +437,7 @@ class TDataSet : public TComponent {
     void CheckEditable() const;
     // Starts editing a copy of the current record, or a new record (Insert and Append).
     void StartEditing(TDataSetState State);
+    void StartNewRecord(bool AfterCurrent);
     // Tells the links to put what they show into the record (a control's pending typing).
     void UpdateRecord();
     // Writes the record being edited, asking OnPostError on a failure.
@@ -476,6 +484,7 @@ class TDataSet : public TComponent {
     TRow FEditRow;                     // the record being edited or inserted
     TRow FOldRow;                      // as it was read (nulls for a new record)
     std::vector<bool> FChanged;        // per column of FEditRow: set since editing began
+    bool FInsertsAfterCurrent = false;  // the new record was appended
 };
 
 // Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the

@@ -56,11 +56,24 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Insert() {
+    StartNewRecord(false);
+}
+
+void TDataSet::Append() {
+    // The new record shows after the last one; once posted it goes where the order puts it.
+    CheckBrowseMode();
+    CheckEditable();
+    Last();
+    StartNewRecord(true);
+}
+
+void TDataSet::StartNewRecord(bool AfterCurrent) {
     CheckBrowseMode();
     CheckEditable();
     if (BeforeInsert)
         BeforeInsert(this);
     StartEditing(dsInsert);
+    FInsertsAfterCurrent = AfterCurrent;
     CalculateFields();
     // The defaults OnNewRecord sets count as the user's values: they are written.
     if (OnNewRecord)
@@ -69,11 +82,6 @@ void TDataSet::Insert() {
     NotifyDataSetChanged();
     if (AfterInsert)
         AfterInsert(this);
-}
-
-void TDataSet::Append() {
-    // A new record has no place until it is posted: then it goes where the order puts it.
-    Insert();
 }
 
 void TDataSet::StartEditing(TDataSetState State) {
@@ -85,6 +93,20 @@ void TDataSet::StartEditing(TDataSetState State) {
     FEditRow = FOldRow;
     FChanged.assign(Columns, false);
     FState = State;
+    FInsertsAfterCurrent = false;
+}
+
+bool TDataSet::PeekCursorRecord(const std::function<void()>& Visit) {
+    CheckActive();
+    if (IsEmpty())
+        return false;
+    {
+        TFlagGuard Peeking(FPeeking);
+        CalculateFields();
+        Visit();
+    }
+    CalculateFields();
+    return true;
 }
 
 void TDataSet::SetFieldValue(TField* Field, const TValue& Value) {
