@@ -455,3 +455,22 @@ TEST(ClassRegistry, DescribesPlatformClassesAndTheirDescendants) {
     EXPECT_EQ(ClassInfoOf(&Edit), FindClassInfo("TEdit"));
     EXPECT_FALSE(FindClassInfo("TControl")->CanCreate());
 }
+
+TEST(CollectionProperty, SettingACollectionCopiesTheItemsOfAnother) {
+    TStatusBar From(nullptr);
+    TStatusBar To(nullptr);
+    From.GetPanels()->Add()->SetText("Ready");
+    TStatusPanel* Second = From.GetPanels()->Add();
+    Second->SetText("3 records");
+    Second->SetWidth(80);
+    To.GetPanels()->Add()->SetText("Old");
+    const TPropertyInfo* Panels = ClassInfoOf(&To)->FindProperty("Panels");
+    ASSERT_NE(Panels, nullptr);
+    Panels->Set(&To, Panels->Get(&From));
+    ASSERT_EQ(To.GetPanels()->Count(), 2);
+    EXPECT_EQ(To.GetPanels()->Items(0)->GetText(), "Ready");
+    EXPECT_EQ(To.GetPanels()->Items(1)->GetText(), "3 records");
+    EXPECT_EQ(To.GetPanels()->Items(1)->GetWidth(), 80);
+    Panels->Set(&To, Panels->Get(&To));  // itself: nothing changes
+    EXPECT_EQ(To.GetPanels()->Count(), 2);
+}

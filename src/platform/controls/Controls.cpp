@@ -279,10 +279,14 @@ void TWinControl::Realign() {
         return;
     TFlagGuard Aligning(FAligning);
     TRect Rest = AlignRect();
+    // A child's handler may take a sibling away while the children are placed: each is
+    // looked for among the children before it is touched.
+    const std::vector<TControl*> Children = FControls;
+    auto StillChild = [&](TControl* Child) { return IndexOfItem(FControls, Child) >= 0; };
     // Each kind of alignment in turn takes its strip off the rest, in z-order.
     for (TAlign Kind : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (TControl* Child : std::vector<TControl*>(FControls)) {
-            if (Child->FAlign != Kind || !Child->FVisible)
+        for (TControl* Child : Children) {
+            if (!StillChild(Child) || Child->FAlign != Kind || !Child->FVisible)
                 continue;
             int Width = Child->FWidth;
             int Height = Child->FHeight;
@@ -309,8 +313,9 @@ void TWinControl::Realign() {
             }
         }
     }
-    for (TControl* Child : std::vector<TControl*>(FControls))
-        if (Child->FAlign == alNone && Child->FAnchors != TAnchors{akLeft, akTop}) {
+    for (TControl* Child : Children)
+        if (StillChild(Child) && Child->FAlign == alNone &&
+            Child->FAnchors != TAnchors{akLeft, akTop}) {
             TRect B = Child->AnchoredBounds(GetWidth(), GetHeight());
             Child->SetBounds(B.Left, B.Top, B.Width(), B.Height());
         }

@@ -81,6 +81,7 @@ using TAnchors = TSet<TAnchorKind, uint8_t>;
 
 // Where text stands in the width it is given.
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
