@@ -474,3 +474,22 @@ TEST(CollectionProperty, SettingACollectionCopiesTheItemsOfAnother) {
     Panels->Set(&To, Panels->Get(&To));  // itself: nothing changes
     EXPECT_EQ(To.GetPanels()->Count(), 2);
 }
+
+TEST_F(FormFilesTest, CollectionsWithinCollectionsCountTowardTheNestingLimit) {
+    // Items hold no collections here, but the reader cannot know that before it has read
+    // them: the depth is limited while the text is read.
+    String Text = "object F: TStatusBar\n";
+    for (int I = 0; I < 70; ++I)
+        Text += "  Panels = <\n  item\n";
+    Text += "  Text = ''\n";
+    for (int I = 0; I < 70; ++I)
+        Text += "  end>\n";
+    Text += "end\n";
+    try {
+        ReadFormText(Text, &Application);
+        ADD_FAILURE() << "read";
+    } catch (const EFormFileError& E) {
+        EXPECT_EQ(E.Message(), "Line 128: objects nested deeper than 64 levels");
+    }
+    EXPECT_EQ(Application.ComponentCount(), 0);
+}
