@@ -175,7 +175,7 @@ TEST_F(LocateEditTest, SearchErrors_AreSwallowedAndAfterLocateStillFires) {
     Input.ClickOn(*Edit);
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        Edit->SetAutoLocate(alNone);
+        Edit->SetAutoLocate(varn::alNone);
         Edit->SetText("");
         C.Arrange();
         Edit->SetAutoLocate(alOnChange);
@@ -236,14 +236,14 @@ TEST_F(LocateEditTest, ReturnKey_ActsByAutoLocateAndAutoUpdate) {
         int Searches;
     } Cases[] = {
         {alOnChange, false, "sm", "", "Smith", 2},    {alOnChange, true, "sm", "Smith", "Smith", 2},
-        {alNone, false, "sm", "", "Adams", 0},        {alNone, true, "sm", "Adams", "Adams", 0},
+        {varn::alNone, false, "sm", "", "Adams", 0},        {varn::alNone, true, "sm", "Adams", "Adams", 0},
         {alReturnKey, false, "sm", "sm", "Smith", 1}, {alReturnKey, true, "sm", "sm", "Smith", 1},
     };
     OpenCustomers("", "Name");
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message()
                      << "AutoLocate " << int{C.AutoLocate} << " AutoUpdate " << C.AutoUpdate);
-        Edit->SetAutoLocate(alNone);
+        Edit->SetAutoLocate(varn::alNone);
         Edit->SetAutoUpdate(false);
         Edit->SetText("");
         Customers->First();
@@ -269,7 +269,7 @@ TEST_F(LocateEditTest, ReturnCancelledByOnKeyDown_NeitherSearchesNorRefreshes) {
     for (TAutoLocate AutoLocate : {alReturnKey, alOnChange}) {
         SCOPED_TRACE(int{AutoLocate});
         Edit->SetAutoUpdate(true);
-        Edit->SetAutoLocate(alNone);
+        Edit->SetAutoLocate(varn::alNone);
         Edit->SetText("");
         Edit->SetAutoLocate(AutoLocate);
         Input.TypeText("ca");
@@ -378,7 +378,7 @@ TEST_F(LocateEditTest, DataSourceRemoved_ClearsDataSourceAndText) {
             Edit->SetAutoUpdate(AutoUpdate);
             Edit->SetDataSource(Source);
             Edit->SetDataField("Name");
-            Edit->SetAutoLocate(alNone);
+            Edit->SetAutoLocate(varn::alNone);
             Edit->SetText("typed");
             Edit->SetAutoLocate(alOnChange);
             delete Source;

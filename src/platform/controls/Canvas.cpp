@@ -2,6 +2,9 @@
 #include "platform/controls/Canvas.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/core/CodePage.h"
 
 namespace platform {
 
@@ -17,7 +20,26 @@ TRect Intersect(const TRect& A, const TRect& B) {
     return R;
 }
 
+TTextMeasure& InstalledTextMeasure() {
+    static TTextMeasure Measure;
+    return Measure;
+}
+
 }  // namespace
+
+TSize MeasureText(const String& Text, const TFont& Font) {
+    if (const TTextMeasure& Measure = InstalledTextMeasure())
+        return Measure(Text, Font);
+    int PixelHeight = (Font.GetSize() * 96 + 36) / 72;
+    size_t Characters = 0;
+    for (size_t At = 0; At < Text.size(); At = NextCharStart(Text, At))
+        ++Characters;
+    return {static_cast<int>(Characters) * PixelHeight * 3 / 5, PixelHeight + 3};
+}
+
+TTextMeasure SetTextMeasure(TTextMeasure Measure) {
+    return std::exchange(InstalledTextMeasure(), std::move(Measure));
+}
 
 TColor ColorToRGB(TColor Color) {
     if (Color >= 0 || Color == clNone)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/Graphics.h"
@@ -32,6 +33,16 @@ struct TSize {
     int Width = 0;
     int Height = 0;
 };
+
+// Measures text in a font where no canvas is at hand (a label sizing itself to its caption).
+// The window library puts in the measure of its surfaces when it starts; until then the
+// size is estimated from the font's size: a line of its pixel height and a little air, and
+// each character three fifths of that height wide.
+using TTextMeasure = std::function<TSize(const String& Text, const TFont& Font)>;
+TSize MeasureText(const String& Text, const TFont& Font);
+// Puts Measure in place of the estimate (null brings the estimate back); gives back what
+// it replaces.
+TTextMeasure SetTextMeasure(TTextMeasure Measure);
 
 class TCanvas {
   public:

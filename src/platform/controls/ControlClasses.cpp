@@ -2,6 +2,7 @@
 // library is loaded.
 #include "platform/controls/Buttons.h"
 #include "platform/controls/DBGrids.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/TypInfo.h"
@@ -35,6 +36,11 @@ void RegisterControlClasses() {
         .Property("Top", PositionType(), &TControl::GetTop, &TControl::SetTop)
         .Property("Width", SizeType(), &TControl::GetWidth, &TControl::SetWidth)
         .Property("Height", SizeType(), &TControl::GetHeight, &TControl::SetHeight)
+        .Property("Align",
+                  EnumType("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}),
+                  &TControl::GetAlign, &TControl::SetAlign)
+        .Property("Anchors", SetType("TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}),
+                  &TControl::GetAnchors, &TControl::SetAnchors)
         .Property("Visible", BooleanType(), &TControl::GetVisible, &TControl::SetVisible)
         .Property("Enabled", BooleanType(), &TControl::GetEnabled, &TControl::SetEnabled)
         .Property("Color", IntegerType("TColor"), &TControl::GetColor, &TControl::SetColor)
@@ -54,6 +60,29 @@ void RegisterControlClasses() {
         .Property("Text", StringType(), &TCustomComboBox::GetText, &TCustomComboBox::SetText);
     TClassBuilder<TComboBox>("TComboBox", "TCustomComboBox");
     TClassBuilder<TSpeedButton>("TSpeedButton", "TControl");
+    TClassBuilder<TLabel>("TLabel", "TControl")
+        .Property("Caption", StringType(), &TLabel::GetCaption, &TLabel::SetCaption)
+        .Property("AutoSize", BooleanType(), &TLabel::GetAutoSize, &TLabel::SetAutoSize)
+        .Property("Alignment", EnumType("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}),
+                  &TLabel::GetAlignment, &TLabel::SetAlignment)
+        .Property("FocusControl", ClassType("TWinControl"), &TLabel::GetFocusControl,
+                  &TLabel::SetFocusControl);
+
+    TClassBuilder<TPanel>("TPanel", "TWinControl")
+        .Property("Caption", StringType(), &TPanel::GetCaption, &TPanel::SetCaption)
+        .Property("BevelOuter", EnumType("TBevelCut", {"bvNone", "bvLowered", "bvRaised"}),
+                  &TPanel::GetBevelOuter, &TPanel::SetBevelOuter);
+    // A status bar's panels are items of a collection, stored item by item.
+    TClassBuilder<TStatusPanel>("TStatusPanel", "", false)
+        .Property("Text", StringType(), &TStatusPanel::GetText, &TStatusPanel::SetText)
+        .Property("Width", SizeType(), &TStatusPanel::GetWidth, &TStatusPanel::SetWidth);
+    TClassBuilder<TStatusBar>("TStatusBar", "TWinControl")
+        .Property("Panels", CollectionType("TStatusPanels", "TStatusPanel"), &TStatusBar::GetPanels,
+                  nullptr)
+        .Property("SimplePanel", BooleanType(), &TStatusBar::GetSimplePanel,
+                  &TStatusBar::SetSimplePanel)
+        .Property("SimpleText", StringType(), &TStatusBar::GetSimpleText,
+                  &TStatusBar::SetSimpleText);
 
     TClassBuilder<TCustomGrid>("TCustomGrid", "TWinControl", false)
         .Property("ColCount", CountType(1, MaxGridCols), &TCustomGrid::GetColCount, &TCustomGrid::SetColCount)

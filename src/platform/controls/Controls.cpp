@@ -4,6 +4,7 @@
 #include "platform/controls/Canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -17,7 +18,7 @@ TCustomForm* GetParentForm(const TControl* Control) {
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
     ControlStyle = {csClickEvents, csCaptureMouse};
-    FFont->OnChange = [this](TObject*) { FontChanged(); };
+    FFont->OnChange = [this](TObject*) { FontChangeNotice(); };
 }
 
 TControl::~TControl() {
@@ -27,7 +28,11 @@ TControl::~TControl() {
     if (FParent != nullptr) {
         auto& Siblings = FParent->FControls;
         Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-        FParent = nullptr;
+        TWinControl* Parent = std::exchange(FParent, nullptr);
+        // The siblings close the gap an aligned control leaves, unless they go too.
+        if (FAlign != alNone && FVisible &&
+            !Parent->GetComponentState().Contains(csDestroying))
+            Parent->Realign();
     }
     FFont->OnChange = nullptr;
 }
@@ -38,10 +43,11 @@ void TControl::SetParent(TWinControl* Value) {
     for (TWinControl* P = Value; P != nullptr; P = P->GetParent())
         if (P == this)
             throw EInvalidOperation("A control cannot be its own parent");
-    if (FParent != nullptr) {
+    TWinControl* Old = FParent;
+    if (Old != nullptr) {
         if (TCustomForm* Form = GetParentForm(this))
             Form->ControlGone(this);
-        auto& Siblings = FParent->FControls;
+        auto& Siblings = Old->FControls;
         Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
     }
     FParent = Value;
@@ -50,14 +56,80 @@ void TControl::SetParent(TWinControl* Value) {
         if (FParentFont)
             ParentFontChanged();
     }
+    if (FAlign != alNone && Old != nullptr)
+        Old->Realign();
+    TakeAnchorOrigin();
+    RequestParentLayout();
 }
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) {
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    bool Resized = Width != FWidth || Height != FHeight;
     FLeft = Left;
     FTop = Top;
-    FWidth = std::max(0, Width);
-    FHeight = std::max(0, Height);
+    FWidth = Width;
+    FHeight = Height;
     Invalidate();
+    if (FParent != nullptr && FParent->FAligning)
+        return;  // the parent's layout placed it: its anchors keep their origin
+    TakeAnchorOrigin();
+    if (Resized)
+        RequestParentLayout();
+}
+
+// ---- Align and anchors ----
+
+void TControl::SetAlign(TAlign Value) {
+    if (Value == FAlign)
+        return;
+    FAlign = Value;
+    // Also a control that leaves the layout: the others close its gap. It keeps the bounds
+    // it was given there.
+    if (FParent != nullptr && !FParent->FAligning)
+        FParent->Realign();
+    TakeAnchorOrigin();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    FAnchors = Value;
+    TakeAnchorOrigin();
+}
+
+void TControl::TakeAnchorOrigin() {
+    FAnchorOrigin.Bounds = BoundsRect();
+    if (FParent != nullptr) {
+        FAnchorOrigin.ParentWidth = FParent->GetWidth();
+        FAnchorOrigin.ParentHeight = FParent->GetHeight();
+    }
+}
+
+TRect TControl::AnchoredBounds(int ParentWidth, int ParentHeight) const {
+    // One axis: where the control starts and how long it is, given the growth of the parent.
+    auto Follow = [](int Start, int Length, int Growth, bool Near, bool Far) {
+        if (Near && Far)
+            return std::pair{Start, std::max(0, Length + Growth)};
+        if (Far)
+            return std::pair{Start + Growth, Length};
+        if (!Near)
+            return std::pair{Start + Growth / 2, Length};
+        return std::pair{Start, Length};
+    };
+    const TRect& B = FAnchorOrigin.Bounds;
+    auto [Left, Width] = Follow(B.Left, B.Width(), ParentWidth - FAnchorOrigin.ParentWidth,
+                                FAnchors.Contains(akLeft), FAnchors.Contains(akRight));
+    auto [Top, Height] = Follow(B.Top, B.Height(), ParentHeight - FAnchorOrigin.ParentHeight,
+                                FAnchors.Contains(akTop), FAnchors.Contains(akBottom));
+    return {Left, Top, Left + Width, Top + Height};
+}
+
+void TControl::RequestParentLayout() {
+    if (FParent != nullptr && FAlign != alNone && !FParent->FAligning)
+        FParent->Realign();
+}
+
+bool TControl::DialogKey(Word, TShiftState) {
+    return false;
 }
 
 TPoint TControl::ClientToForm(TPoint P) const {
@@ -81,6 +153,8 @@ void TControl::SetVisible(bool Value) {
     if (!Value)
         if (TCustomForm* Form = GetParentForm(this))
             Form->ControlHidden(this);
+    // An invisible control takes no room among the aligned ones.
+    RequestParentLayout();
 }
 
 bool TControl::IsShowing() const {
@@ -107,10 +181,11 @@ void TControl::ParentFontChanged() {
     FFont->Assign(FParent->GetFont());
 }
 
-void TControl::FontChanged() {
+void TControl::FontChangeNotice() {
     if (!FSettingParentFont)
         FParentFont = false;
     PassFontToChildren();
+    FontChanged();
 }
 
 void TControl::BringToFront() {
@@ -119,6 +194,7 @@ void TControl::BringToFront() {
     auto& Siblings = FParent->FControls;
     Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
     Siblings.push_back(this);
+    RequestParentLayout();  // aligned controls stack in z-order
 }
 
 void TControl::SendToBack() {
@@ -127,6 +203,7 @@ void TControl::SendToBack() {
     auto& Siblings = FParent->FControls;
     Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
     Siblings.insert(Siblings.begin(), this);
+    RequestParentLayout();
 }
 
 void TControl::Click() {
@@ -192,6 +269,66 @@ void TWinControl::SetFocus() {
     if (!CanFocus())
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
     Form->SetActiveControl(this);
+}
+
+void TWinControl::SetBounds(int Left, int Top, int Width, int Height) {
+    bool Resized = std::max(0, Width) != GetWidth() || std::max(0, Height) != GetHeight();
+    TControl::SetBounds(Left, Top, Width, Height);
+    if (Resized)
+        Realign();
+}
+
+void TWinControl::Realign() {
+    TComponentState State = GetComponentState();
+    if (FAligning || State.Contains(csLoading) || State.Contains(csDestroying))
+        return;
+    TFlagGuard Aligning(FAligning);
+    TRect Rest = AlignRect();
+    // A child's handler may take a sibling away while the children are placed: each is
+    // looked for among the children before it is touched.
+    const std::vector<TControl*> Children = FControls;
+    auto StillChild = [&](TControl* Child) { return IndexOfItem(FControls, Child) >= 0; };
+    // Each kind of alignment in turn takes its strip off the rest, in z-order.
+    for (TAlign Kind : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* Child : Children) {
+            if (!StillChild(Child) || Child->FAlign != Kind || !Child->FVisible)
+                continue;
+            int Width = Child->FWidth;
+            int Height = Child->FHeight;
+            switch (Kind) {
+                case alTop:
+                    Child->SetBounds(Rest.Left, Rest.Top, Rest.Width(), Height);
+                    Rest.Top = std::min(Rest.Bottom, Rest.Top + Height);
+                    break;
+                case alBottom:
+                    Child->SetBounds(Rest.Left, Rest.Bottom - Height, Rest.Width(), Height);
+                    Rest.Bottom = std::max(Rest.Top, Rest.Bottom - Height);
+                    break;
+                case alLeft:
+                    Child->SetBounds(Rest.Left, Rest.Top, Width, Rest.Height());
+                    Rest.Left = std::min(Rest.Right, Rest.Left + Width);
+                    break;
+                case alRight:
+                    Child->SetBounds(Rest.Right - Width, Rest.Top, Width, Rest.Height());
+                    Rest.Right = std::max(Rest.Left, Rest.Right - Width);
+                    break;
+                default:
+                    Child->SetBounds(Rest.Left, Rest.Top, Rest.Width(), Rest.Height());
+                    break;
+            }
+        }
+    }
+    for (TControl* Child : Children)
+        if (StillChild(Child) && Child->FAlign == alNone &&
+            Child->FAnchors != TAnchors{akLeft, akTop}) {
+            TRect B = Child->AnchoredBounds(GetWidth(), GetHeight());
+            Child->SetBounds(B.Left, B.Top, B.Width(), B.Height());
+        }
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
 }
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) {

@@ -69,6 +69,20 @@ class EInvalidOperation : public Exception {
 enum TControlStyleFlag : uint8_t { csClickEvents, csCaptureMouse };
 using TControlStyle = TSet<TControlStyleFlag, uint8_t>;
 
+// Where a control stands in its parent's client area: alNone keeps its bounds (and follows
+// its anchors); the others are laid out by the parent, top ones stacked from the top,
+// bottom ones from the bottom, then left and right ones, and alClient fills what remains.
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The parent's edges a control keeps its distance to when the parent is resized. With
+// both akLeft and akRight the control stretches; with neither it keeps its place relative
+// to the parent's middle. Likewise akTop and akBottom.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind, uint8_t>;
+
+// Where text stands in the width it is given.
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
@@ -99,6 +113,9 @@ class TControl : public TComponent {
     void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
     void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    // Sets position and size; the parent lays out its aligned children again when an
+    // aligned child's size changes, and a control of alNone takes its anchor distances
+    // anew (unless the parent's layout placed it).
     virtual void SetBounds(int Left, int Top, int Width, int Height);
     TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
     // The client area in client coordinates: (0, 0) to (Width, Height).
@@ -106,6 +123,12 @@ class TControl : public TComponent {
     // The client point P as a point of the form (the control tree's root), and back.
     TPoint ClientToForm(TPoint P) const;
     TPoint FormToClient(TPoint P) const;
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    TAnchors GetAnchors() const { return FAnchors; }
+    // Takes the control's distances to its parent's edges as they are now.
+    void SetAnchors(TAnchors Value);
 
     bool GetVisible() const { return FVisible; }
     virtual void SetVisible(bool Value);
@@ -171,9 +194,29 @@ class TControl : public TComponent {
     virtual void PaintChildOverlays(TCanvas& Canvas);
     // The font changed: a control with children lets those that follow it know.
     virtual void PassFontToChildren() {}
+    // The font changed (its own, or the parent's it follows): the inherited one does
+    // nothing; a control that sizes itself to its text measures again.
+    virtual void FontChanged() {}
+    // Alt with Key (a letter or digit's code) was pressed in the form: a control whose
+    // accelerator it is acts on it and returns true, which ends the key. The input layer
+    // offers it to every showing control, the topmost first. The inherited one returns
+    // false.
+    virtual bool DialogKey(Word Key, TShiftState Shift);
 
   private:
-    void FontChanged();
+    // Where the control stood in its parent when its anchor distances were taken.
+    struct TAnchorOrigin {
+        TRect Bounds;
+        int ParentWidth = 0;
+        int ParentHeight = 0;
+    };
+    void FontChangeNotice();
+    // Remembers the present bounds and parent size as the anchors' origin.
+    void TakeAnchorOrigin();
+    // The bounds the anchors give in a parent of ParentWidth x ParentHeight.
+    TRect AnchoredBounds(int ParentWidth, int ParentHeight) const;
+    // Asks the parent to lay out its children again (when it is not doing so already).
+    void RequestParentLayout();
     TWinControl* FParent = nullptr;
     int FLeft = 0;
     int FTop = 0;
@@ -186,6 +229,9 @@ class TControl : public TComponent {
     bool FParentFont = true;
     bool FSettingParentFont = false;
     TColor FColor = clWindow;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    TAnchorOrigin FAnchorOrigin;
 };
 
 // A control that holds other controls and can have the focus.
@@ -204,6 +250,15 @@ class TWinControl : public TControl {
     bool CanFocus() const;
     // Fails with EInvalidOperation for a control that cannot take the focus.
     virtual void SetFocus();
+
+    void SetBounds(int Left, int Top, int Width, int Height) override;
+    // Lays out the children: the aligned ones in the client area (AlignRect), and those of
+    // alNone by their anchors. Runs by itself when the control's size or an aligned
+    // child's changes; held back while the control is loading, and run by Loaded.
+    void Realign();
+    // The part of the client area that aligned children share; the inherited one is the
+    // whole client area, a control with a border leaves it out.
+    virtual TRect AlignRect() const { return ClientRect(); }
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -230,10 +285,12 @@ class TWinControl : public TControl {
     void PassFontToChildren() override;
     void PaintChildren(TCanvas& Canvas) override;
     void PaintChildOverlays(TCanvas& Canvas) override;
+    void Loaded() override;
 
   private:
     friend class TControl;
     std::vector<TControl*> FControls;
+    bool FAligning = false;  // Realign is placing the children
 };
 
 // A top-level window: the root of a control tree, which keeps the focused control.

@@ -40,8 +40,6 @@ struct TGridCoord {
 enum TGridDrawStateFlag : uint8_t { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TSet<TGridDrawStateFlag, uint8_t>;
 
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
-
 // Writes Text inside Rect on the canvas's brush, a few pixels in from the edge of its
 // alignment, centred in the height and clipped to Rect.
 void DrawCellText(TCanvas& Canvas, const TRect& Rect, const String& Text,

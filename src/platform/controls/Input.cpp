@@ -67,6 +67,10 @@ void TInput::KeyDown(Word Key, TShiftState Shift) {
     Deliver(Shift, [&] {
         TWinControl* Target = KeyTarget();
         Target->KeyDown(Key, Shift);
+        // An accelerator (Alt and a letter or digit) that a control of the form takes ends
+        // the key.
+        if (Key != 0 && IsAcceleratorKey(Key, Shift) && OfferDialogKey(FForm, Key, Shift))
+            return;
         // The handler may have destroyed Target: the form forgets a control that goes, so
         // asking the form comes before touching Target again.
         bool StillThere =
@@ -76,11 +80,34 @@ void TInput::KeyDown(Word Key, TShiftState Shift) {
     });
 }
 
+bool TInput::IsAcceleratorKey(Word Key, TShiftState Shift) {
+    bool LetterOrDigit = (Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9');
+    return LetterOrDigit && Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl);
+}
+
+bool TInput::OfferDialogKey(TWinControl& Parent, Word Key, TShiftState Shift) {
+    // From the top of the z-order down, children before their parent's later siblings.
+    for (int I = Parent.ControlCount() - 1; I >= 0; --I) {
+        TControl* Child = Parent.Controls(I);
+        if (!Child->GetVisible() || !Child->GetEnabled())
+            continue;
+        if (Child->DialogKey(Key, Shift))
+            return true;
+        if (auto* Win = dynamic_cast<TWinControl*>(Child))
+            if (OfferDialogKey(*Win, Key, Shift))
+                return true;
+    }
+    return false;
+}
+
 void TInput::KeyUp(Word Key, TShiftState Shift) {
     Deliver(Shift, [&] { KeyTarget()->KeyUp(Key, Shift); });
 }
 
 void TInput::KeyPress(char C, TShiftState Shift) {
+    // Alt with a key is a command, never typing (AltGr, which types, is no Alt here).
+    if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl))
+        return;
     Deliver(Shift, [&] {
         TWinControl* Target = KeyTarget();
         char Char = C;

@@ -17,7 +17,10 @@ class TCustomComboBox;
 int16_t GetKeyState(int VirtualKey);
 
 // Delivers keys to the focused control and mouse events to the control under the point.
-// Points are in the form's client coordinates.
+// Points are in the form's client coordinates. Alt with a letter or digit that the focused
+// control's key handlers leave is an accelerator: the first showing control that takes it
+// (a label moving the focus to its FocusControl) ends the key. Keys with Alt (and not Ctrl)
+// type no characters.
 class TInput {
   public:
     explicit TInput(TCustomForm& Form) : FForm(Form) {}
@@ -70,6 +73,10 @@ class TInput {
     // The character C to the focused control, then its default handling if it kept it.
     void KeyPress(char C, TShiftState Shift);
     TWinControl* KeyTarget() const;
+    static bool IsAcceleratorKey(Word Key, TShiftState Shift);
+    // Offers an accelerator to Parent's showing, enabled controls, topmost first, and to
+    // theirs; true when one took it.
+    static bool OfferDialogKey(TWinControl& Parent, Word Key, TShiftState Shift);
     // Makes the control under the mouse the one the form knows as under it, telling the
     // one before that the mouse left it. Runs after every event, since an event can show,
     // hide or move controls under a mouse that stands still.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/Canvas.h"
 #include "platform/core/CodePage.h"
 
 namespace platform {
@@ -219,6 +220,82 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     // The button at the right end opens and closes the list.
     if (Button == mbLeft && X >= GetWidth() - 17)
         SetDroppedDown(!FDroppedDown);
+}
+
+// ---- TLabel ----
+
+TAcceleratedText ParseAccelerator(const String& Caption) {
+    TAcceleratedText Result;
+    for (size_t I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] != '&' || I + 1 == Caption.size()) {
+            Result.Text += Caption[I];
+            continue;
+        }
+        char Next = Caption[++I];
+        // The first single & marks the accelerator; any later one is only left out.
+        if (Next != '&' && Result.Underlined < 0) {
+            Result.Underlined = static_cast<int>(Result.Text.size());
+            if ((Next >= 'a' && Next <= 'z') || (Next >= 'A' && Next <= 'Z') ||
+                (Next >= '0' && Next <= '9'))
+                Result.Key = static_cast<Word>(Next >= 'a' && Next <= 'z' ? Next - 'a' + 'A' : Next);
+        }
+        Result.Text += Next;
+    }
+    return Result;
+}
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
+    SetBounds(0, 0, 65, 17);
+    SetColor(clBtnFace);
+}
+
+void TLabel::SetText(const String& Value) {
+    TControl::SetText(Value);
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool Value) {
+    FAutoSize = Value;
+    AdjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment Value) {
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TLabel::SetFocusControl(TWinControl* Value) {
+    FFocusControl = Value;
+}
+
+void TLabel::FontChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!FAutoSize)
+        return;
+    TSize Size = MeasureText(ParseAccelerator(GetText()).Text, *GetFont());
+    int Width = GetAlign() == alTop || GetAlign() == alBottom || GetAlign() == alClient
+                    ? GetWidth()
+                    : Size.Width;
+    int Height = GetAlign() == alLeft || GetAlign() == alRight || GetAlign() == alClient
+                     ? GetHeight()
+                     : Size.Height;
+    // A right-justified label grows to the left, so its text keeps its right edge.
+    int Left = FAlignment == taRightJustify ? GetLeft() + GetWidth() - Width : GetLeft();
+    if (Width != GetWidth() || Height != GetHeight() || Left != GetLeft())
+        SetBounds(Left, GetTop(), Width, Height);
+}
+
+bool TLabel::DialogKey(Word Key, TShiftState) {
+    TWinControl* Target = FFocusControl.Get();
+    if (Target == nullptr || ParseAccelerator(GetText()).Key != Key || !Target->CanFocus())
+        return false;
+    Target->SetFocus();
+    return true;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Edit boxes and combo boxes.
+// Labels, edit boxes and combo boxes.
 #pragma once
 
 #include <memory>
@@ -128,6 +128,55 @@ class TCustomComboBox : public TWinControl {
 class TComboBox : public TCustomComboBox {
   public:
     using TCustomComboBox::TCustomComboBox;
+};
+
+// ---- Labels ----
+
+// A caption with its accelerator: "&Name" shows "Name" with the N underlined and has the
+// accelerator N; "&&" shows a literal &. Underlined is the byte offset of the accelerator
+// in Text, or -1 when there is none; Key is its key code (the upper-case letter or the
+// digit), 0 when it has no key of its own.
+struct TAcceleratedText {
+    String Text;
+    int Underlined = -1;
+    Word Key = 0;
+};
+TAcceleratedText ParseAccelerator(const String& Caption);
+
+// Text on a form that says what a field is. It never takes the focus: a click on it leaves
+// the focus where it is, and its accelerator (Alt with the underlined letter) moves the
+// focus to FocusControl.
+class TLabel : public TControl {
+  public:
+    explicit TLabel(TComponent* AOwner);
+
+    String GetCaption() const { return GetText(); }
+    void SetCaption(const String& Value) { SetText(Value); }
+    void SetText(const String& Value) override;
+    // Sizes the label to its caption whenever the caption or the font changes; a label of
+    // alTop or alBottom keeps its width, one of alLeft or alRight its height.
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    // Where the caption stands within the label's width.
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // The control that the accelerator focuses; watched, so it is cleared when it goes.
+    TWinControl* GetFocusControl() const { return FFocusControl.Get(); }
+    void SetFocusControl(TWinControl* Value);
+
+    // The caption in the font on its parent's background, the accelerator underlined;
+    // grey when disabled.
+    void Paint(TCanvas& Canvas) override;
+
+  protected:
+    bool DialogKey(Word Key, TShiftState Shift) override;
+    void FontChanged() override;
+
+  private:
+    void AdjustBounds();
+    bool FAutoSize = true;
+    TAlignment FAlignment = taLeftJustify;
+    TComponentRef<TWinControl> FFocusControl{this};
 };
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// How edit boxes and combo boxes look, and the drawing pieces the other controls share:
+// How labels, edit boxes and combo boxes look, and the drawing pieces the other controls share:
 // 3D edges, button faces, arrows and scroll bars.
 #include <algorithm>
 #include <typeindex>
@@ -276,6 +276,34 @@ void TCustomComboBox::PaintOverlay(TCanvas& Canvas) {
                           static_cast<double>(FTopIndex) / Hidden,
                           static_cast<double>(Lines) / FItems->Count());
     }
+}
+
+// ---- TLabel ----
+
+void TLabel::Paint(TCanvas& Canvas) {
+    TAcceleratedText Shown = ParseAccelerator(GetText());
+    Canvas.Font.Assign(GetFont());
+    if (!GetEnabled())
+        Canvas.Font.SetColor(EdgeShadow);
+    int TextWidth = Canvas.TextWidth(Shown.Text);
+    int X = 0;
+    if (FAlignment == taRightJustify)
+        X = GetWidth() - TextWidth;
+    else if (FAlignment == taCenter)
+        X = (GetWidth() - TextWidth) / 2;
+    Canvas.Brush.Style = bsClear;
+    Canvas.TextOut(X, 0, Shown.Text);
+    Canvas.Brush.Style = bsSolid;
+    if (Shown.Underlined < 0)
+        return;
+    // The accelerator's underline, a pixel below the text's baseline.
+    auto Offset = static_cast<size_t>(Shown.Underlined);
+    String Before = Shown.Text.substr(0, Offset);
+    String Letter = Shown.Text.substr(Offset, NextCharStart(Shown.Text, Offset) - Offset);
+    int UnderlineX = X + Canvas.TextWidth(Before);
+    int UnderlineY = LineHeight(Canvas) * 4 / 5 + 1;
+    Canvas.Brush.Color = Canvas.Font.GetColor();
+    Canvas.FillRect({UnderlineX, UnderlineY, UnderlineX + Canvas.TextWidth(Letter), UnderlineY + 1});
 }
 
 }  // namespace platform

@@ -27,8 +27,10 @@ const char* KindName(const TPropertyValue& Value) {
             return "a string";
         case 4:
             return "a component";
-        default:
+        case 5:
             return "a list of strings";
+        default:
+            return "a collection";
     }
 }
 
@@ -139,6 +141,26 @@ TTypeInfo SetType(const String& Name, std::vector<String> ElementNames) {
 TTypeInfo ClassType(const String& ClassName) {
     return {tkClass, ClassName, {}, ClassName};
 }
+TTypeInfo CollectionType(const String& Name, const String& ItemClassName) {
+    return {tkCollection, Name, {}, ItemClassName};
+}
+
+void AssignCollection(TCollection& Dest, const TCollection& Source) {
+    if (&Dest == &Source)
+        return;
+    TUpdateLock<TCollection> Holding(Dest);
+    Dest.Clear();
+    for (int I = 0; I < Source.Count(); ++I) {
+        const TCollectionItem* From = Source.Items(I);
+        TCollectionItem* To = Dest.Add();
+        const TClassInfo* Info = ClassInfoOf(From);
+        if (Info == nullptr || !Info->IsInstance(To))
+            throw EConvertError("Cannot assign a " + From->ClassName() + " to a " +
+                                To->ClassName());
+        for (const TPropertyInfo* Property : Info->Properties())
+            Property->Set(To, Property->Get(From));
+    }
+}
 
 std::vector<String> EnumValueNames(const TTypeInfo& Type) {
     return Type.Kind == tkBoolean ? std::vector<String>{"False", "True"} : Type.EnumNames;
@@ -224,6 +246,12 @@ std::vector<String> ValueAsStrings(const TPropertyValue& Value, const String& Pr
     if (auto* V = std::get_if<std::vector<String>>(&Value))
         return *V;
     throw WrongKind(Value, Property, "a list of strings");
+}
+
+TCollection* ValueAsCollection(const TPropertyValue& Value, const String& Property) {
+    if (auto* V = std::get_if<TCollection*>(&Value))
+        return *V;
+    throw WrongKind(Value, Property, "a collection");
 }
 
 }  // namespace platform

@@ -24,23 +24,25 @@ enum TTypeKind : uint8_t {
     tkEnumeration,  // Value: the ordinal
     tkSet,          // Value: the bits, bit n for ordinal n
     tkClass,        // Value: a component, referred to by name in form files
-    tkStrings       // Value: a list of strings
+    tkStrings,      // Value: a list of strings
+    tkCollection    // Value: a collection, whose items' published properties are its state
 };
 
 struct TTypeInfo {
     TTypeKind Kind;
     String Name;                    // "Integer", "TFilterKind", "TDataSource", ...
     std::vector<String> EnumNames;  // the values of an enumeration, or of a set's elements
-    String ClassName;               // tkClass: the class a referenced component must be
+    String ClassName;               // tkClass: the class a referenced component must be;
+                                    // tkCollection: the class of the items
     // tkInteger: the values the property can hold; a value outside is refused when set.
     int64_t MinValue = std::numeric_limits<int32_t>::min();
     int64_t MaxValue = std::numeric_limits<int32_t>::max();
 };
 
 // A property's value: nothing, an integer (also enumerations and sets), a boolean, a text,
-// a component (or null) or a list of strings.
-using TPropertyValue =
-    std::variant<std::monostate, int64_t, bool, String, TComponent*, std::vector<String>>;
+// a component (or null), a list of strings or a collection.
+using TPropertyValue = std::variant<std::monostate, int64_t, bool, String, TComponent*,
+                                    std::vector<String>, TCollection*>;
 
 class TClassInfo;
 
@@ -103,12 +105,20 @@ TTypeInfo StringsType();
 TTypeInfo EnumType(const String& Name, std::vector<String> Names);
 TTypeInfo SetType(const String& Name, std::vector<String> ElementNames);
 TTypeInfo ClassType(const String& ClassName);
+// A collection property of type Name whose items are of the registered class ItemClassName
+// (registered with no parent: TClassBuilder<TStatusPanel>("TStatusPanel", "", false)).
+TTypeInfo CollectionType(const String& Name, const String& ItemClassName);
+
+// Makes Dest's items copies of Source's: as many items, each given the published properties
+// of the item at its place.
+void AssignCollection(TCollection& Dest, const TCollection& Source);
 
 // Builds the description of class T, derived from the registered class of Base:
 //   TClassBuilder<TTable>("TTable", "TDBDataSet")
 //       .Property("TableName", StringType(), &TTable::GetTableName, &TTable::SetTableName);
-// Getters and setters may use enumerations, TSet, integers, bool, String, TStrings* and
-// pointers to components.
+// Getters and setters may use enumerations, TSet, integers, bool, String, TStrings*,
+// pointers to components and collections. A list of strings or a collection has a getter
+// only (setter nullptr): it is set through the object the getter gives.
 template <typename T>
 class TClassBuilder {
 public:
@@ -152,6 +162,7 @@ bool ValueAsBoolean(const TPropertyValue& Value, const String& Property);
 String ValueAsString(const TPropertyValue& Value, const String& Property);
 TComponent* ValueAsComponent(const TPropertyValue& Value, const String& Property);
 std::vector<String> ValueAsStrings(const TPropertyValue& Value, const String& Property);
+TCollection* ValueAsCollection(const TPropertyValue& Value, const String& Property);
 
 namespace detail {
 
@@ -170,6 +181,9 @@ TPropertyValue ToPropertyValue(const V& Value) {
         if (Value)
             for (int I = 0; I < Value->Count(); ++I) Lines.push_back(Value->Get(I));
         return Lines;
+    } else if constexpr (std::is_pointer_v<D> &&
+                         std::is_base_of_v<TCollection, std::remove_pointer_t<D>>) {
+        return static_cast<TCollection*>(Value);
     } else if constexpr (std::is_pointer_v<D>) {
         return static_cast<TComponent*>(Value);
     } else {
@@ -236,7 +250,17 @@ TClassBuilder<T>& TClassBuilder<T>::Property(const String& Name, TTypeInfo Type,
     Info.Get = [Get](const TObject* Object) {
         return detail::ToPropertyValue((static_cast<const T*>(Object)->*Get)());
     };
-    if constexpr (std::is_same_v<Setter, std::nullptr_t>) {
+    using Got = decltype((std::declval<const T*>()->*Get)());
+    if constexpr (std::is_same_v<Setter, std::nullptr_t> &&
+                  std::is_base_of_v<TCollection, std::remove_pointer_t<Got>>) {
+        // A collection takes copies of another's items.
+        Info.Set = [Get, Name](TObject* Object, const TPropertyValue& Value) {
+            TCollection* Source = ValueAsCollection(Value, Name);
+            if (Source == nullptr)
+                throw EConvertError("Invalid value for property " + Name + ": no collection");
+            AssignCollection(*(static_cast<T*>(Object)->*Get)(), *Source);
+        };
+    } else if constexpr (std::is_same_v<Setter, std::nullptr_t>) {
         // A list of strings is set through the list the getter gives.
         Info.Set = [Get, Name](TObject* Object, const TPropertyValue& Value) {
             TStrings* Lines = (static_cast<T*>(Object)->*Get)();

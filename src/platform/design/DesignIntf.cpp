@@ -54,6 +54,8 @@ TPropertyEditorClass DefaultEditorClass(TTypeKind Kind) {
             return &NewPropertyEditor<TComponentProperty>;
         case tkStrings:
             return &NewPropertyEditor<TStringsProperty>;
+        case tkCollection:
+            return &NewPropertyEditor<TCollectionProperty>;
     }
     return &NewPropertyEditor<TStringProperty>;
 }
@@ -365,6 +367,18 @@ void TStringsProperty::SetValue(const String& Value) {
     for (int I = 0; I < Lines.Count(); ++I)
         Strings.push_back(Lines[I]);
     SetPropValue(Strings);
+}
+
+TPropertyAttributes TCollectionProperty::GetAttributes() const {
+    return {paDialog, paReadOnly};
+}
+
+String TCollectionProperty::GetValue() const {
+    return "(" + GetPropInfo().Type.Name + ")";
+}
+
+void TCollectionProperty::SetValue(const String& Value) {
+    InvalidValue(Value, GetName());
 }
 
 }  // namespace platform

@@ -178,6 +178,17 @@ class TStringsProperty : public TPropertyEditor {
     void SetValue(const String& Value) override;
 };
 
+// The default editor of collections: shown as the collection's type in parentheses
+// ("(TStatusPanels)"); its items are edited one by one, never as text.
+class TCollectionProperty : public TPropertyEditor {
+  public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() const override;
+    String GetValue() const override;
+    // Fails with EDesignError: a collection is not set from text.
+    void SetValue(const String& Value) override;
+};
+
 // A property editor class: makes an editor of its kind.
 using TPropertyEditorClass = std::unique_ptr<TPropertyEditor> (*)(const TPropertyInfo& Property,
                                                                   std::vector<TComponent*>);

@@ -53,6 +53,29 @@ const TComponent* Container(const TComponent* Root, const TComponent* Component)
     return Root;
 }
 
+String ValueText(const TPropertyInfo& Property, const TPropertyValue& Value, const String& Indent);
+
+// A collection's items, each as a block of its published properties:
+//   <
+//     item
+//       Text = 'Ready'
+//     end>
+String CollectionText(const TCollection& Items, const String& Indent) {
+    String Result = "<";
+    for (int I = 0; I < Items.Count(); ++I) {
+        const TCollectionItem* Item = Items.Items(I);
+        const TClassInfo* Info = ClassInfoOf(Item);
+        if (Info == nullptr)
+            throw EFormFileError("Class " + Item->ClassName() + " is not registered");
+        Result += "\n" + Indent + "  item";
+        for (const TPropertyInfo* Property : Info->Properties())
+            Result += "\n" + Indent + "    " + Property->Name + " = " +
+                      ValueText(*Property, Property->Get(Item), Indent + "    ");
+        Result += "\n" + Indent + "  end";
+    }
+    return Result + ">";
+}
+
 String ValueText(const TPropertyInfo& Property, const TPropertyValue& Value, const String& Indent) {
     switch (Property.Type.Kind) {
         case tkInteger:
@@ -76,6 +99,10 @@ String ValueText(const TPropertyInfo& Property, const TPropertyValue& Value, con
             for (const String& Line : Lines)
                 Result += "\n" + Indent + "  " + QuoteText(Line);
             return Result + ")";
+        }
+        case tkCollection: {
+            TCollection* Items = ValueAsCollection(Value, Property.Name);
+            return Items == nullptr ? "<>" : CollectionText(*Items, Indent);
         }
     }
     return "";
@@ -208,11 +235,21 @@ class TLexer {
     size_t FLineStart = 0;
 };
 
+struct TRawProperty;
+
 // A value as written, before it is known what the property takes.
 struct TRawValue {
-    enum { rvIdent, rvString, rvNumber, rvSet, rvList } Kind;
+    enum { rvIdent, rvString, rvNumber, rvSet, rvList, rvCollection } Kind;
     String Text;
     std::vector<String> Items;  // set members, list strings
+    std::vector<std::vector<TRawProperty>> Elements;  // a collection's items' properties
+};
+
+// "Name = value" on line Line.
+struct TRawProperty {
+    String Name;
+    TRawValue Value;
+    int Line = 0;
 };
 
 struct TObjectNode {
@@ -220,7 +257,7 @@ struct TObjectNode {
     String ClassName;
     int Line = 0;
     size_t Column = 0;  // of the word object
-    std::vector<std::tuple<String, TRawValue, int>> Properties;  // name, value, line
+    std::vector<TRawProperty> Properties;
     std::vector<std::unique_ptr<TObjectNode>> Children;
 };
 
@@ -282,6 +319,7 @@ class TParser {
                 NoteIndentation(Node, Node.Children.back()->Column <= Node.Column);
                 Open.push_back(Node.Children.back().get());
             } else {
+                FOpenObjects = Open.size();
                 ParseProperty(Node);
             }
         }
@@ -324,14 +362,16 @@ class TParser {
     }
 
     // "Name = value".
-    void ParseProperty(TObjectNode& Node) {
+    void ParseProperty(TObjectNode& Node) { Node.Properties.push_back(ParsePropertyOf()); }
+
+    TRawProperty ParsePropertyOf() {
         if (FToken.Kind != ttIdent)
             Fail("a property name expected");
-        String Name = FToken.Text;
-        int Line = FToken.Line;
+        TRawProperty Property{FToken.Text, {}, FToken.Line};
         Advance();
         Expect("=");
-        Node.Properties.emplace_back(Name, ParseValue(), Line);
+        Property.Value = ParseValue();
+        return Property;
     }
 
     // A form whose end is missing is read to the end of the file before that shows, and
@@ -347,19 +387,21 @@ class TParser {
         TRawValue Value{};
         switch (FToken.Kind) {
             case ttIdent:
-                Value = {TRawValue::rvIdent, FToken.Text, {}};
+                Value = {TRawValue::rvIdent, FToken.Text, {}, {}};
                 break;
             case ttString:
-                Value = {TRawValue::rvString, FToken.Text, {}};
+                Value = {TRawValue::rvString, FToken.Text, {}, {}};
                 break;
             case ttNumber:
-                Value = {TRawValue::rvNumber, FToken.Text, {}};
+                Value = {TRawValue::rvNumber, FToken.Text, {}, {}};
                 break;
             case ttSymbol:
                 if (FToken.Text == "[")
                     return ParseSet();
                 if (FToken.Text == "(")
                     return ParseList();
+                if (FToken.Text == "<")
+                    return ParseCollection();
                 Fail("a value expected");
             case ttEnd:
                 Fail("a value expected");
@@ -369,7 +411,7 @@ class TParser {
     }
 
     TRawValue ParseSet() {
-        TRawValue Value{TRawValue::rvSet, "", {}};
+        TRawValue Value{TRawValue::rvSet, "", {}, {}};
         Advance();
         while (!(FToken.Kind == ttSymbol && FToken.Text == "]")) {
             if (FToken.Kind != ttIdent)
@@ -385,8 +427,32 @@ class TParser {
         return Value;
     }
 
+    // "<", items "item ... end", ">". Collections within items count toward the depth
+    // limit with the objects that hold them.
+    TRawValue ParseCollection() {
+        TRawValue Value{TRawValue::rvCollection, "", {}, {}};
+        if (FOpenObjects + ++FOpenCollections > MaxObjectDepth)
+            Fail("objects nested deeper than " + std::to_string(MaxObjectDepth) + " levels");
+        Advance();
+        while (!(FToken.Kind == ttSymbol && FToken.Text == ">")) {
+            if (!IsWord("item"))
+                Fail("'item' or '>' expected");
+            Advance();
+            std::vector<TRawProperty>& Item = Value.Elements.emplace_back();
+            while (!IsWord("end")) {
+                if (FToken.Kind == ttEnd)
+                    Fail("an item has no end");
+                Item.push_back(ParsePropertyOf());
+            }
+            Advance();
+        }
+        Advance();
+        --FOpenCollections;
+        return Value;
+    }
+
     TRawValue ParseList() {
-        TRawValue Value{TRawValue::rvList, "", {}};
+        TRawValue Value{TRawValue::rvList, "", {}, {}};
         Advance();
         while (!(FToken.Kind == ttSymbol && FToken.Text == ")")) {
             if (FToken.Kind != ttString)
@@ -401,10 +467,13 @@ class TParser {
     TLexer FLexer;
     TToken FToken;
     const TObjectNode* FMisindented = nullptr;  // the object that lost its end, by indentation
+    size_t FOpenObjects = 0;      // objects open around the property being read
+    size_t FOpenCollections = 0;  // collections open around the value being read
 };
 
 struct TFixup {
-    TComponent* Component;
+    TObject* Object;
+    String Where;  // Component.Property, as errors name it
     const TPropertyInfo* Property;
     String Target;
     int Line;
@@ -473,17 +542,21 @@ class TFormReader {
         auto* Parent = dynamic_cast<TWinControl*>(Enclosing);
         if (Control != nullptr && Parent != nullptr)
             Control->SetParent(Parent);
-        for (const auto& [Name, Value, Line] : Node.Properties)
-            SetProperty(Component, *Info, Name, Value, Line);
+        for (const TRawProperty& Property : Node.Properties)
+            SetProperty(Component, Component->GetName(), *Info, Property);
         for (const auto& Child : Node.Children)
             Create(*Child, Owner, Component, Designing);
     }
 
-    void SetProperty(TComponent* Component, const TClassInfo& Info, const String& Name,
-                     const TRawValue& Raw, int Line) {
+    // Sets the property of Object (named ObjectName in errors) to the value written.
+    void SetProperty(TObject* Object, const String& ObjectName, const TClassInfo& Info,
+                     const TRawProperty& Written) {
+        const String& Name = Written.Name;
+        const TRawValue& Raw = Written.Value;
+        int Line = Written.Line;
         FLine = Line;
         const TPropertyInfo* Property = Info.FindProperty(Name);
-        String Where = Component->GetName() + "." + Name;
+        String Where = ObjectName + "." + Name;
         if (Property == nullptr)
             Fail(Line, Where + ": unknown property of " + Info.Name());
         auto Wrong = [&](const String& Wanted) { Fail(Line, Where + ": " + Wanted + " expected"); };
@@ -529,7 +602,7 @@ class TFormReader {
                 if (Raw.Kind != TRawValue::rvIdent)
                     Wrong("a component name");
                 if (UpperCase(Raw.Text) != "NIL") {
-                    FFixups.push_back({Component, Property, Raw.Text, Line});
+                    FFixups.push_back({Object, Where, Property, Raw.Text, Line});
                     return;
                 }
                 Value = static_cast<TComponent*>(nullptr);
@@ -539,14 +612,36 @@ class TFormReader {
                     Wrong("a list of strings");
                 Value = Raw.Items;
                 break;
+            case tkCollection:
+                if (Raw.Kind != TRawValue::rvCollection)
+                    Wrong("a collection");
+                ReadCollection(Object, *Property, Raw, Where);
+                return;
         }
-        Apply(Component, *Property, Value, Line, Where);
+        Apply(Object, *Property, Value, Line, Where);
     }
 
-    void Apply(TComponent* Component, const TPropertyInfo& Property, const TPropertyValue& Value,
+    // The collection's items are replaced by those written, each made by the collection
+    // and given its properties.
+    void ReadCollection(TObject* Object, const TPropertyInfo& Property, const TRawValue& Raw,
+                        const String& Where) {
+        TCollection* Items = ValueAsCollection(Property.Get(Object), Property.Name);
+        const TClassInfo* ItemInfo = FindClassInfo(Property.Type.ClassName);
+        if (Items == nullptr || ItemInfo == nullptr)
+            Fail(FLine, Where + ": the collection cannot be read");
+        Items->Clear();
+        for (const std::vector<TRawProperty>& Written : Raw.Elements) {
+            TCollectionItem* Item = Items->Add();
+            String ItemName = Where + "[" + std::to_string(Item->GetIndex()) + "]";
+            for (const TRawProperty& ItemProperty : Written)
+                SetProperty(Item, ItemName, *ItemInfo, ItemProperty);
+        }
+    }
+
+    void Apply(TObject* Object, const TPropertyInfo& Property, const TPropertyValue& Value,
                int Line, const String& Where) {
         try {
-            Property.Set(Component, Value);
+            Property.Set(Object, Value);
         } catch (const Exception& E) {
             Fail(Line, Where + ": " + E.Message());
         } catch (...) {
@@ -573,10 +668,9 @@ class TFormReader {
             TComponent* Target = UpperCase(Root->GetName()) == UpperCase(Fixup.Target)
                                      ? Root
                                      : Root->FindComponent(Fixup.Target);
-            String Where = Fixup.Component->GetName() + "." + Fixup.Property->Name;
             if (Target == nullptr)
-                Fail(Fixup.Line, Where + ": unknown component " + Fixup.Target);
-            Apply(Fixup.Component, *Fixup.Property, Target, Fixup.Line, Where);
+                Fail(Fixup.Line, Fixup.Where + ": unknown component " + Fixup.Target);
+            Apply(Fixup.Object, *Fixup.Property, Target, Fixup.Line, Fixup.Where);
         }
     }
 

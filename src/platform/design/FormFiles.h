@@ -11,8 +11,15 @@
 //   end
 //
 // Values: 'strings' (a quote doubled inside; #nnn for a byte outside 32..126), numbers,
-// True/False, enumeration names, [set, members], ('lists' 'of' 'strings'), and names of
-// components of the same form (nil for none).
+// True/False, enumeration names, [set, members], ('lists' 'of' 'strings'), names of
+// components of the same form (nil for none), and collections, each item a block of its
+// properties:
+//
+//     Panels = <
+//       item
+//         Text = 'Ready'
+//         Width = 120
+//       end>
 #pragma once
 
 #include "platform/core/Classes.h"
@@ -31,7 +38,8 @@ String WriteFormText(const TComponent* Root);
 
 // Makes the components of a form text: the root with Owner as its owner (designing when
 // Designing is set, so that everything made for it is designing from its constructor on),
-// every other component owned by the root. Objects nest at most 64 levels deep, and a value
+// every other component owned by the root. Objects nest at most 64 levels deep (collections
+// within them counting as levels), and a value
 // outside the range of its property is refused. On any failure, of whatever kind (out of
 // memory too), nothing that was made is left: the error is an EFormFileError naming the
 // line and what was wrong.

@@ -1,8 +1,11 @@
 // Starting Qt's GUI application safely, its event loop, and reporting what handlers let out.
 #include "platform/window/Application.h"
 
+#include "platform/controls/Canvas.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/core/CodePage.h"
 #include "platform/window/FormWindow.h"
+#include "platform/window/QtCanvas.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,8 +14,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +109,47 @@ void ShowMessageBox(const String& Message) {
     QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"),
                     QString::fromStdString(CodePageToUTF8(Message)), QMessageBox::Ok);
     Box.exec();
+}
+
+// MessageDlg on screen: a modal message box with the buttons asked for, in their usual
+// order; closing it without a button counts as its Cancel (mrCancel).
+TModalResult ShowMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+    static const struct {
+        TMsgDlgBtn Button;
+        QMessageBox::StandardButton Standard;
+    } Standards[] = {{mbYes, QMessageBox::Yes},     {mbNo, QMessageBox::No},
+                     {mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel},
+                     {mbAbort, QMessageBox::Abort}, {mbRetry, QMessageBox::Retry},
+                     {mbIgnore, QMessageBox::Ignore}};
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    switch (DlgType) {
+        case mtWarning:
+            Icon = QMessageBox::Warning;
+            break;
+        case mtError:
+            Icon = QMessageBox::Critical;
+            break;
+        case mtInformation:
+            Icon = QMessageBox::Information;
+            break;
+        case mtConfirmation:
+            Icon = QMessageBox::Question;
+            break;
+        case mtCustom:
+            break;
+    }
+    String Caption = DlgType == mtCustom ? String(QtProgramName) : MsgDlgCaption(DlgType);
+    QMessageBox Box(Icon, QString::fromStdString(CodePageToUTF8(Caption)),
+                    QString::fromStdString(CodePageToUTF8(Msg)));
+    for (const auto& S : Standards)
+        if (Buttons.Contains(S.Button))
+            Box.addButton(S.Standard);
+    Box.exec();
+    QAbstractButton* Clicked = Box.clickedButton();
+    for (const auto& S : Standards)
+        if (Clicked != nullptr && Clicked == Box.button(S.Standard))
+            return ModalResultOf(S.Button);
+    return mrCancel;
 }
 
 TShowErrorMessage& ErrorMessageShower() {
@@ -239,6 +285,17 @@ void TApplication::Initialize() {
     FQtApp = std::make_unique<QApplication>(QtArgc, QtArgv);
     // Run ends when the main form's window closes, not when the last window does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Text measured without a canvas (a label sizing itself) is measured as windows draw it.
+    SetTextMeasure([](const String& Text, const TFont& Font) {
+        QFontMetrics Metrics(ToQFont(Font));
+        String Utf8 = CodePageToUTF8(Text);
+        return TSize{Metrics.horizontalAdvance(QString::fromUtf8(Utf8.data(),
+                                                                 static_cast<qsizetype>(Utf8.size()))),
+                     Metrics.height()};
+    });
+    // MessageDlg shows the message box, unless a hook (a test's answers) is there already.
+    TMessageDlgHook Present = SetMessageDlgHook(nullptr);
+    SetMessageDlgHook(Present ? std::move(Present) : TMessageDlgHook(ShowMessageDialog));
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      FQtApp.get(), [this] {
                          if (!OnIdle)

@@ -36,7 +36,9 @@ class TApplication : public TComponent {
     // Starts the windowing system: the platform Qt names in QT_QPA_PLATFORM ("offscreen"
     // draws without a display), or the display of DISPLAY or WAYLAND_DISPLAY. Fails with
     // EWindowError naming what is missing instead of stopping the program. Calling it again
-    // does nothing.
+    // does nothing. From then on MessageDlg (Dialogs.h) shows a modal message box, unless
+    // a hook of the program's was set before, and text is measured (MeasureText) as the
+    // windows draw it.
     void Initialize();
     bool Initialized() const { return FQtApp != nullptr; }
     // A new form of class T owned by the application; the first one made is the main form
