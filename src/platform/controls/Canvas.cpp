@@ -59,6 +59,8 @@ TColor ColorToRGB(TColor Color) {
             return 0xF0F0F0;
         case 0x10:  // clBtnShadow
             return 0xA0A0A0;
+        case 0x11:  // clGrayText
+            return 0x9A9A9A;
         case 0x14:  // clBtnHighlight
             return clWhite;
         case 0x16:  // cl3DLight

@@ -1,6 +1,7 @@
 // The published properties of the controls, registered parent before child when the
 // library is loaded.
 #include "platform/controls/Buttons.h"
+#include "platform/controls/DBCtrls.h"
 #include "platform/controls/DBGrids.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Grids.h"
@@ -102,10 +103,33 @@ void RegisterControlClasses() {
                   &TCustomGrid::GetOptions, &TCustomGrid::SetOptions);
     TClassBuilder<TStringGrid>("TStringGrid", "TCustomGrid");
     // A data grid's columns and rows follow its dataset; the form keeps its data source.
+    // Its Options are the data grid's own, in place of the cell grid's.
     TClassBuilder<TCustomDBGrid>("TCustomDBGrid", "TCustomGrid", false)
         .Property("DataSource", ClassType("TDataSource"), &TCustomDBGrid::GetDataSource,
-                  &TCustomDBGrid::SetDataSource);
+                  &TCustomDBGrid::SetDataSource)
+        .Property("Options",
+                  SetType("TDBGridOptions", {"dgEditing", "dgAlwaysShowEditor", "dgTabs",
+                                             "dgConfirmDelete", "dgEnterMovesDown"}),
+                  &TCustomDBGrid::GetOptions, &TCustomDBGrid::SetOptions)
+        .Property("ReadOnly", BooleanType(), &TCustomDBGrid::GetReadOnly,
+                  &TCustomDBGrid::SetReadOnly);
     TClassBuilder<TDBGrid>("TDBGrid", "TCustomDBGrid");
+
+    TClassBuilder<TDBEdit>("TDBEdit", "TCustomEdit")
+        .Property("DataSource", ClassType("TDataSource"), &TDBEdit::GetDataSource,
+                  &TDBEdit::SetDataSource)
+        .Property("DataField", StringType(), &TDBEdit::GetDataField, &TDBEdit::SetDataField)
+        .Property("ReadOnly", BooleanType(), &TDBEdit::GetReadOnly, &TDBEdit::SetReadOnly);
+    TClassBuilder<TDBNavigator>("TDBNavigator", "TControl")
+        .Property("DataSource", ClassType("TDataSource"), &TDBNavigator::GetDataSource,
+                  &TDBNavigator::SetDataSource)
+        .Property("VisibleButtons",
+                  SetType("TNavButtonSet", {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
+                                            "nbDelete", "nbEdit", "nbPost", "nbCancel",
+                                            "nbRefresh"}),
+                  &TDBNavigator::GetVisibleButtons, &TDBNavigator::SetVisibleButtons)
+        .Property("ConfirmDelete", BooleanType(), &TDBNavigator::GetConfirmDelete,
+                  &TDBNavigator::SetConfirmDelete);
 
 }
 

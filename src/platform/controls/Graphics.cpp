@@ -117,6 +117,7 @@ String ColorName(TColor Color) {
         {clHighlight, "clHighlight"},
         {clHighlightText, "clHighlightText"},
         {clBtnFace, "clBtnFace"},
+        {clGrayText, "clGrayText"},
         {clBtnText, "clBtnText"},
         {cl3DLight, "cl3DLight"},
     };

@@ -35,6 +35,7 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
 constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
+constexpr TColor clGrayText = static_cast<TColor>(0x80000011);
 constexpr TColor clBtnText = static_cast<TColor>(0x80000012);
 constexpr TColor cl3DLight = static_cast<TColor>(0x80000016);
 

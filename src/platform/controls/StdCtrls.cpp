@@ -19,6 +19,13 @@ int CharAfter(const String& Text, int Caret) {
     return static_cast<int>(NextCharStart(Text, static_cast<size_t>(Caret)));
 }
 
+int CharacterCount(const String& Text) {
+    int Count = 0;
+    for (size_t At = 0; At < Text.size(); At = NextCharStart(Text, At))
+        ++Count;
+    return Count;
+}
+
 // Typing: a printable character inserts at the caret, backspace deletes the character
 // before it.
 bool EditText(String& Text, int& Caret, char Key) {
@@ -108,6 +115,9 @@ void TCustomEdit::DefaultKeyPress(char& Key) {
     String Text = GetText();
     int Caret = FSelStart;
     if (!EditText(Text, Caret, Key))
+        return;
+    // A character beyond MaxLength is not typed (a deletion always is).
+    if (FMaxLength > 0 && Text.size() > GetText().size() && CharacterCount(Text) > FMaxLength)
         return;
     SetText(Text);
     FSelStart = Caret;

@@ -1,6 +1,7 @@
 // Labels, edit boxes and combo boxes.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/controls/Controls.h"
@@ -41,6 +42,10 @@ class TCustomEdit : public TWinControl {
     // The number of bytes selected from SelStart on; a change of the text or a key clears it.
     int GetSelLength() const { return FSelLength; }
     void SetSelLength(int Value);
+    // The most characters typing may make the text hold; 0 for no limit. Text set from
+    // code is not cut.
+    int GetMaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
 
     // Background, sunken frame, the text scrolled so the caret shows, the selection, and
     // the caret while focused; in UTF-8 both stand on whole characters.
@@ -57,6 +62,7 @@ class TCustomEdit : public TWinControl {
   private:
     int FSelStart = 0;
     int FSelLength = 0;
+    int FMaxLength = 0;
 };
 
 class TEdit : public TCustomEdit {

@@ -1,6 +1,8 @@
 // The class registry and property values.
 #include "platform/core/TypInfo.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -58,8 +60,16 @@ std::vector<const TPropertyInfo*> TClassInfo::Properties() const {
     std::vector<const TPropertyInfo*> Result;
     if (FParent != nullptr)
         Result = FParent->Properties();
-    for (const TPropertyInfo& P : FProperties)
-        Result.push_back(&P);
+    // A property of the class takes the place of its parent's of the same name.
+    for (const TPropertyInfo& P : FProperties) {
+        auto Inherited = std::find_if(Result.begin(), Result.end(), [&](const TPropertyInfo* Q) {
+            return SameText(Q->Name, P.Name);
+        });
+        if (Inherited != Result.end())
+            *Inherited = &P;
+        else
+            Result.push_back(&P);
+    }
     return Result;
 }
 

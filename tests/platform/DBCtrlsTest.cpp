@@ -1,0 +1,179 @@
+// The data-aware edit and the navigator, through the input layer, on both engines: what
+// each shows, what typing and clicks do to the record, and what the database holds after.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/DBCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/data/DBTables.h"
+#include "support/TestDatabase.h"
+#include "support/TestForm.h"
+
+using namespace platform;
+using testing_support::EngineOf;
+using testing_support::tePostgreSQL;
+using testing_support::teSQLite;
+using testing_support::TTestDatabase;
+using testing_support::TTestEngine;
+
+namespace {
+
+std::string CustomerSql(TTestEngine Engine) {
+    const std::string Key = Engine == teSQLite
+                                ? "\"Id\" INTEGER PRIMARY KEY"
+                                : "\"Id\" INTEGER PRIMARY KEY DEFAULT nextval('customer_id')";
+    return std::string(Engine == teSQLite ? "" : "CREATE SEQUENCE customer_id START 3;") +
+           "CREATE TABLE customer (" + Key +
+           ", \"Name\" VARCHAR(8) NOT NULL DEFAULT '', \"Visits\" INTEGER NOT NULL DEFAULT 0);"
+           "INSERT INTO customer VALUES (1, 'Adams', 3), (2, 'Baker', 5);";
+}
+
+class DBCtrlsTest : public ::testing::TestWithParam<TTestEngine>, public testing_support::TestForm {
+  protected:
+    DBCtrlsTest() : TestForm(800, 600), Db(TTestDatabase::Make(GetParam(), CustomerSql(GetParam()))) {
+        Table = new TTable(Form);
+        Table->SetDatabaseName(Db->DatabaseName());
+        Table->SetTableName("customer");
+        auto* Source = new TDataSource(Form);
+        Source->SetDataSet(Table);
+        Name = MakeEdit(Source, "Name", 10);
+        Visits = MakeEdit(Source, "Visits", 40);
+        Navigator = new TDBNavigator(Form);
+        Navigator->SetParent(Form);
+        Navigator->SetBounds(10, 80, 300, 25);
+        Navigator->SetDataSource(Source);
+        Table->Open();
+        Previous = SetMessageDlgHook([this](const String& Msg, TMsgDlgType, TMsgDlgButtons) {
+            Asked.push_back(Msg);
+            return Answer;
+        });
+    }
+    ~DBCtrlsTest() override {
+        SetMessageDlgHook(Previous);
+        FormOwner.reset();
+    }
+
+    TDBEdit* MakeEdit(TDataSource* Source, const char* Field, int Top) {
+        auto* Edit = new TDBEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, Top, 120, 21);
+        Edit->SetDataSource(Source);
+        Edit->SetDataField(Field);
+        return Edit;
+    }
+    void Click(TNavigateBtn Button) { ClickAt(CentreOf(*Navigator, Navigator->ButtonRect(Button))); }
+    std::vector<std::string> Stored() {
+        return Db->Column("SELECT \"Id\" || ':' || \"Name\" || ':' || \"Visits\" FROM customer"
+                          " ORDER BY \"Id\"");
+    }
+    // The buttons enabled, as their initials in the navigator's order.
+    std::string Enabled() {
+        static const char Initials[] = "FPNLIDEOCR";
+        std::string Result;
+        for (int B = nbFirst; B <= nbRefresh; ++B)
+            if (Navigator->ButtonEnabled(static_cast<TNavigateBtn>(B)))
+                Result += Initials[B];
+        return Result;
+    }
+
+    std::unique_ptr<TTestDatabase> Db;
+    TTable* Table;
+    TDBEdit* Name;
+    TDBEdit* Visits;
+    TDBNavigator* Navigator;
+    std::vector<std::string> Asked;
+    TModalResult Answer = mrOk;
+    TMessageDlgHook Previous;
+};
+
+}  // namespace
+
+TEST_P(DBCtrlsTest, AnEditShowsItsFieldAndTypingEditsTheRecord) {
+    EXPECT_EQ(Name->GetText(), "Adams");
+    EXPECT_EQ(Name->GetMaxLength(), 8);
+    Click(nbNext);
+    EXPECT_EQ(Name->GetText(), "Baker");
+    Name->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("son");
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Baker");  // not yet in the record
+    Input.TypeText("xyz");                                          // beyond the field's size
+    EXPECT_EQ(Name->GetText(), "Bakerson");
+    Visits->SetFocus();  // leaving the edit puts the text into the record
+    EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Bakerson");
+    Input.TypeText("1");
+    Input.Press(VK_ESCAPE);  // the field's text comes back
+    EXPECT_EQ(Visits->GetText(), "5");
+    Click(nbPost);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adams:3", "2:Bakerson:5"}));
+
+    // Text the field refuses stays in the edit with the error; the record is not changed.
+    Visits->SetFocus();
+    Input.TypeText("x");
+    EXPECT_THROW(Input.Press(VK_RETURN), EDatabaseError);
+    EXPECT_EQ(Visits->GetText(), "5x");
+    EXPECT_EQ(Table->FieldByName("Visits")->GetAsString(), "5");
+    Click(nbCancel);
+    EXPECT_EQ(Visits->GetText(), "5");
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+
+    // Nothing can be typed into a read-only edit or field.
+    Name->SetReadOnly(true);
+    Name->SetFocus();
+    Input.TypeText("q");
+    Input.Press(VK_DELETE);
+    EXPECT_EQ(Name->GetText(), "Bakerson");
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+}
+
+TEST_P(DBCtrlsTest, TheNavigatorsButtonsActWhenTheyCanAndAreEnabledOnlyThen) {
+    struct Case {
+        TNavigateBtn Click;
+        const char* Enabled;  // afterwards
+        std::vector<std::string> Stored;
+    } Cases[] = {
+        {nbNext, "FPNLIDER", {"1:Adams:3", "2:Baker:5"}},  // on the last, not past it
+        {nbLast, "FPIDER", {"1:Adams:3", "2:Baker:5"}},    // at the end
+        {nbFirst, "NLIDER", {"1:Adams:3", "2:Baker:5"}},
+        {nbEdit, "FPNLIDOC", {"1:Adams:3", "2:Baker:5"}},
+        {nbCancel, "NLIDER", {"1:Adams:3", "2:Baker:5"}},
+        {nbInsert, "FPNLIDOC", {"1:Adams:3", "2:Baker:5"}},
+    };
+    EXPECT_EQ(Enabled(), "NLIDER");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Click));
+        Click(C.Click);
+        EXPECT_EQ(Enabled(), C.Enabled);
+        EXPECT_EQ(Stored(), C.Stored);
+    }
+    // The new record from Insert, typed into the edit and posted.
+    Name->SetFocus();
+    Input.TypeText("Carter");
+    Click(nbPost);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adams:3", "2:Baker:5", "3:Carter:0"}));
+    EXPECT_EQ(Name->GetText(), "Carter");
+
+    // Delete asks first; Cancel keeps the record.
+    Answer = mrCancel;
+    Click(nbDelete);
+    EXPECT_EQ(Asked, std::vector<std::string>{"Delete record?"});
+    EXPECT_EQ(Stored().size(), 3u);
+    Answer = mrOk;
+    Click(nbDelete);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adams:3", "2:Baker:5"}));
+    Navigator->SetConfirmDelete(false);
+    Click(nbDelete);
+    EXPECT_EQ(Asked.size(), 2u);
+    EXPECT_EQ(Stored().size(), 1u);
+
+    // Hidden buttons take no room and do nothing.
+    Navigator->SetVisibleButtons({nbPrior, nbNext});
+    EXPECT_EQ(Navigator->ButtonRect(nbFirst).Width(), 0);
+    EXPECT_EQ(Navigator->ButtonRect(nbPrior).Width() + Navigator->ButtonRect(nbNext).Width(), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DBCtrlsTest, ::testing::Values(teSQLite, tePostgreSQL), EngineOf);
