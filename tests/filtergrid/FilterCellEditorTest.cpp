@@ -144,6 +144,31 @@ TEST_F(FilterCellEditorTest, ValueListOfALocalTableComesFromTheQuotedValueQuery)
     }
 }
 
+TEST_F(FilterCellEditorTest, ValueListShowsWhatWasPostedSinceTheLastDropDown) {
+    BindForSQL();
+    SetRows({{"City", "", "", ""}});
+    OpenListAt(fciRightArg, 0);
+    EXPECT_EQ(Items(), (TItems{"Oslo", "Paris", "Rome", "rome"}));
+    Input.Press(VK_ESCAPE);
+
+    // A city changed, a new one posted, and the only Oslo deleted through the grid's table.
+    ASSERT_TRUE(Table->Locate("Id", "2", {}));
+    Table->Edit();
+    Table->FieldByName("City")->SetAsString("Bergen");
+    Table->Post();
+    Table->Append();
+    Table->FieldByName("Id")->SetAsInteger(6);
+    Table->FieldByName("Name")->SetAsString("Young");
+    Table->FieldByName("City")->SetAsString("Zagreb");
+    Table->Post();
+    ASSERT_TRUE(Table->Locate("Id", "4", {}));
+    Table->Delete();
+
+    MoveTo(CellCentre(1, 0));
+    OpenListAt(fciRightArg, 0);
+    EXPECT_EQ(Items(), (TItems{"Bergen", "Paris", "Zagreb", "rome"}));
+}
+
 TEST_F(FilterCellEditorTest, ValueListSqlDoublesDoubleQuotesInNames) {
     Db.Execute(
         "CREATE TABLE \"we\"\"ird\" (Id INTEGER PRIMARY KEY, \"Odd\"\"Name\" TEXT);"

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/data/DBEngine.h"
+#include "platform/controls/DBCtrls.h"
 #include "platform/controls/DBGrids.h"
+#include "platform/controls/Input.h"
 #include "platform/design/FormFiles.h"
 #include "support/TempDatabase.h"
 #include "varn/fieldcombo/DBFieldComboBox.h"
@@ -427,11 +430,95 @@ TEST_P(ComponentForms, DemoForm_LoadsAsACustomerBrowserAndRoundTrips) {
     EXPECT_EQ(B.Filter->GetFilterKind(), fkSQL);
     EXPECT_TRUE(B.TitleSort->IsRegistered(B.Grid));
     EXPECT_EQ(B.SortCombo->GetText(), "CustNo");
+    auto* Navigator = dynamic_cast<TDBNavigator*>(Form->FindComponent("Navigator"));
+    ASSERT_NE(Navigator, nullptr);
+    EXPECT_EQ(Navigator->GetDataSource(), B.Source);
+    auto* CityEdit = dynamic_cast<TDBEdit*>(Form->FindComponent("CityEdit"));
+    ASSERT_NE(CityEdit, nullptr);
+    EXPECT_EQ(CityEdit->GetText(), B.Customers->FieldByName("City")->GetAsString());
+    EXPECT_EQ(CityEdit->GetMaxLength(), 30);
 
     String Text = WriteFormText(Form.get());
     Form.reset();
     Form.reset(ReadFormText(Text, &Application));
     EXPECT_EQ(WriteFormText(Form.get()), Text);
+}
+
+// The demo's form while a record is being edited: each component that re-sorts, finds or
+// filters posts the record first, and when that post fails it does nothing else: the user
+// keeps what was typed, the order, the position and the titles.
+TEST_P(ComponentForms, WhileEditing_AFailedPostStopsTheComponentAndKeepsTheTyping) {
+    std::unique_ptr<TComponent> Form(ReadFormText(ReadFile(VARN_DEMO_FORM), &Application));
+    auto* AsForm = dynamic_cast<TForm*>(Form.get());
+    ASSERT_NE(AsForm, nullptr);
+    TBrowser B(Form.get());
+    TInput Input(*AsForm);
+    for (const char* FieldName : {"CustNo", "Name", "City"})
+        B.Grid->GetColumns()->Add()->SetFieldName(FieldName);
+    B.Grid->OnTitleClick = [&B](TColumn* Column) { B.TitleSort->Execute(Column); };
+    B.TitleSort->UpdateTitle(B.Grid);
+    auto* CityEdit = dynamic_cast<TDBEdit*>(Form->FindComponent("CityEdit"));
+    ASSERT_NE(CityEdit, nullptr);
+    ASSERT_TRUE(B.Customers->Locate("CustNo", "1009", {}));
+    const String Order = B.Customers->GetIndexFieldNames();
+    const String Marked = MarkedTitles(B.Grid, B.TitleSort->GetClickedTitleFontColor());
+
+    // A new city typed, while a field the record must have is empty: no post can succeed.
+    Input.ClickOn(*CityEdit);
+    Input.Press(VK_END);
+    Input.TypeText(" Heath");
+    ASSERT_EQ(B.Customers->GetState(), dsEdit);
+    B.Customers->FieldByName("TaxExempt")->Clear();
+
+    const TRect CityCell = B.Grid->CellRect(3, 0);
+    const TPoint CityTitle = B.Grid->ClientToForm(
+        {(CityCell.Left + CityCell.Right) / 2, (CityCell.Top + CityCell.Bottom) / 2});
+    struct Case {
+        const char* Action;
+        std::function<void()> Do;
+    } Cases[] = {
+        {"title click", [&] { Input.Click(CityTitle.X, CityTitle.Y); }},
+        {"sort combo order",
+         [&] {
+             Input.ClickOn(*B.SortCombo);
+             B.SortCombo->SetText("City;Name");
+             Input.Press(VK_RETURN);
+         }},
+        {"locate edit typing",
+         [&] {
+             Input.OpenList(*B.FieldCombo);
+             Input.PickListItem(*B.FieldCombo, B.FieldCombo->GetItems()->IndexOf("Name"));
+             Input.ClickOn(*B.Search);
+             Input.TypeText("S");
+         }},
+        {"filter applied",
+         [&] {
+             B.Customers->SetFilter("City = 'Riverton'");
+             B.Customers->SetFiltered(true);
+         }},
+        {"order set in code", [&] { B.Customers->SetIndexFieldNames("City"); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Action);
+        EXPECT_THROW(C.Do(), EDatabaseError);
+        EXPECT_EQ(B.Customers->GetState(), dsEdit);
+        EXPECT_EQ(CityEdit->GetText(), "Riverton Heath");
+        EXPECT_EQ(B.Customers->FieldByName("CustNo")->GetAsString(), "1009");
+        EXPECT_EQ(B.Customers->GetIndexFieldNames(), Order);
+        EXPECT_FALSE(B.Customers->GetFiltered());
+        EXPECT_EQ(MarkedTitles(B.Grid, B.TitleSort->GetClickedTitleFontColor()), Marked);
+    }
+
+    // Given the missing value, the record posts, and the title click that follows sorts.
+    B.Customers->FieldByName("TaxExempt")->SetAsBoolean(false);
+    Input.Click(CityTitle.X, CityTitle.Y);
+    EXPECT_EQ(B.Customers->GetState(), dsBrowse);
+    EXPECT_EQ(B.Customers->GetIndexFieldNames(), "City");
+    EXPECT_EQ(B.Customers->FieldByName("CustNo")->GetAsString(), "1009");
+    EXPECT_EQ(B.Customers->FieldByName("City")->GetAsString(), "Riverton Heath");
+    B.Customers->Edit();
+    B.Customers->FieldByName("City")->SetAsString("Riverton");
+    B.Customers->Post();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComponentForms, ::testing::Values(engSQLite, engPostgreSQL),

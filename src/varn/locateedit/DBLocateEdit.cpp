@@ -29,6 +29,10 @@ bool TDBLocateEdit::Locate() {
     TDataSet* DataSet = FDataLink->GetDataSet();
     if (GetText().empty() || DataSet == nullptr)
         return FLocateResult;
+    // A record being edited is posted before the search moves away from it. A post that
+    // fails is not a failed search: it reaches the user, who keeps the record's changes.
+    if (DataSet->GetActive())
+        DataSet->CheckBrowseMode();
     // Any failure of the search, whatever a dataset handler throws included, is "not found".
     try {
         FLocateResult = DataSet->Locate(GetLocateField(), GetText(), FLocateOptions);
