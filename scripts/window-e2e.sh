@@ -2,14 +2,17 @@
 # The end-to-end test of a real window: starts a throwaway X server (Xvfb), shows the demo's
 # customer browser in it (a data grid over the sample table, its title sort and its search
 # box), sends real X mouse clicks and key presses to it with xdotool, and checks, from the
-# state the demo writes to a file, that the table was sorted by the clicked titles and moved
-# to the typed name. Always stops the demo and the X server, also on failure.
+# state the demo writes to a file and from the database file, that a value typed into a
+# grid cell was stored, that an edit dropped with Escape stored nothing, that the table was
+# sorted by the clicked titles and moved to the typed name. The demo works on a copy of the
+# database. Always stops the demo and the X server, also on failure.
 #
-#   scripts/window-e2e.sh VARN_DEMO
+#   scripts/window-e2e.sh VARN_DEMO FORMFILE DATABASE
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: window-e2e.sh VARN_DEMO" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: window-e2e.sh VARN_DEMO FORMFILE DATABASE" >&2; exit 2; }
 demo=$1
-for tool in Xvfb xdotool; do
+form=$2
+for tool in Xvfb xdotool sqlite3; do
     command -v "$tool" >/dev/null ||
         { echo "window-e2e.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
@@ -27,6 +30,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+cp "$3" "$dir/demo.db"
 
 fail() {
     echo "window-e2e.sh: $*" >&2
@@ -50,7 +54,7 @@ export DISPLAY=":$(head -n 1 "$dir/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$dir"
 
-"$demo" --window --state "$dir/state" >"$dir/demo.log" 2>&1 &
+"$demo" --window --state "$dir/state" "$form" "$dir/demo.db" >"$dir/demo.log" 2>&1 &
 demo_pid=$!
 
 # Waits until the demo's state has Line, or fails after a few seconds.
@@ -75,6 +79,33 @@ click() {  # click X Y [modifier]
     xdotool mousemove --window "$window" "$1" "$2" click 1
     if [ -n "${3:-}" ]; then xdotool keyup "$3"; fi
 }
+
+# The stored phone number of a customer.
+phone_of() { sqlite3 "$dir/demo.db" "SELECT \"Phone\" FROM customer WHERE \"CustNo\" = $1"; }
+expect_phone() {  # CUSTNO PHONE
+    local stored
+    stored=$(phone_of "$1")
+    [ "$stored" = "$2" ] || fail "customer $1's phone is '$stored', not '$2'"
+}
+
+# Typing into a cell of the grid edits the record; Return writes the cell, Down leaves the
+# record, which stores it.
+untouched=$(phone_of 1002)
+click $(point "first row Phone")
+xdotool type --delay 60 "0999 123"
+wait_for "state: Editing"
+xdotool key Return Down
+wait_for "state: Browsing"
+expect_phone 1001 "0999 123"
+
+# An edit of the next record, dropped with Escape (the typing) and Escape (the record's
+# change), stores nothing.
+xdotool type --delay 60 "5555"
+wait_for "state: Editing"
+xdotool key Escape Escape
+wait_for "state: Browsing"
+expect_phone 1002 "$untouched"
+echo "window-e2e.sh: a value typed into the grid was stored, an edit dropped with Escape was not"
 
 # A click on a title sorts by it; Ctrl+click adds a second field; a plain click again
 # sorts by that title alone.
