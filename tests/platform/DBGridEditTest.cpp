@@ -53,7 +53,7 @@ class DBGridEditTest : public ::testing::TestWithParam<TTestEngine>,
     ~DBGridEditTest() override { FormOwner.reset(); }
 
     // Runs keys written as words: 'text' types the text, other words are keys
-    // (Return, Esc, Tab, ShiftTab, Up, Down, F2, End, Insert, CtrlDelete, CtrlEnd). The
+    // (Return, Esc, Tab, ShiftTab, Up, Down, F2, End, Insert, CtrlDelete, CtrlEnd, F5). The
     // message of an EDatabaseError a key raises is kept and the keys stop.
     std::string Keys(const std::string& Script) {
         std::istringstream Words(Script);
@@ -74,7 +74,7 @@ class DBGridEditTest : public ::testing::TestWithParam<TTestEngine>,
                     {"Up", VK_UP, {}},               {"Down", VK_DOWN, {}},
                     {"F2", VK_F2, {}},               {"End", VK_END, {}},
                     {"Insert", VK_INSERT, {}},       {"CtrlDelete", VK_DELETE, {ssCtrl}},
-                    {"CtrlEnd", VK_END, {ssCtrl}},
+                    {"CtrlEnd", VK_END, {ssCtrl}},   {"F5", VK_F5, {}},
                 };
                 bool Found = false;
                 for (const TKey& K : Named)
@@ -178,6 +178,25 @@ TEST_P(DBGridEditTest, RefusedTypingAndRefusedPostsKeepWhatTheUserTyped) {
     EXPECT_EQ(Stored(), AsRead);
     EXPECT_EQ(Keys("Esc Down"), "");
     EXPECT_EQ(Stored(), AsRead);
+}
+
+// Another user changed the record meanwhile: leaving it says so and keeps the typing, F5
+// (which posts first) too; Escape drops the changes and F5 shows what the other user stored.
+TEST_P(DBGridEditTest, AConflictKeepsTheTypingUntilEscapeAndF5ShowsTheOtherUsersChange) {
+    EXPECT_EQ(Keys("'Alder'"), "");
+    Db->Execute("UPDATE customer SET \"Name\" = 'Abbot' WHERE \"Id\" = 1");
+    for (const char* LeaveBy : {"Down", "F5"}) {
+        SCOPED_TRACE(LeaveBy);
+        EXPECT_EQ(Keys(LeaveBy), "Record changed by another user");
+        EXPECT_EQ(Table->GetState(), dsEdit);
+        EXPECT_EQ(Grid->DisplayText(1, Grid->ActiveRecord()), "Alder");
+    }
+    EXPECT_EQ(Keys("Esc Esc F5"), "");
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Grid->DisplayText(1, Grid->ActiveRecord()), "Abbot");
+    EXPECT_EQ(Stored(), (TRows{"1:Abbot:Oslo:3", "2:Baker:Rome:5", "3:Carter:Lima:0"}));
+    EXPECT_EQ(Keys("'Alder' Down"), "");
+    EXPECT_EQ(Stored(), (TRows{"1:Alder:Oslo:3", "2:Baker:Rome:5", "3:Carter:Lima:0"}));
 }
 
 // The question before a delete, and the grids and columns that open no editor.

@@ -34,6 +34,7 @@ constexpr Word VK_DELETE = 46;
 // The function keys F1 to F12 follow each other from VK_F1 on.
 constexpr Word VK_F1 = 112;
 constexpr Word VK_F2 = 113;
+constexpr Word VK_F5 = 116;
 constexpr Word VK_F9 = 120;
 
 enum TShiftStateFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

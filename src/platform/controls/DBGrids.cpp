@@ -397,7 +397,8 @@ bool TCustomDBGrid::SelectCell(int, int ARow) {
 void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     bool RecordKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT ||
                      ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
-    bool EditKey = Key == VK_ESCAPE || Key == VK_INSERT || Key == VK_DELETE || Key == VK_TAB;
+    bool EditKey = Key == VK_ESCAPE || Key == VK_INSERT || Key == VK_DELETE || Key == VK_TAB ||
+                   Key == VK_F5;
     if ((!RecordKey && !EditKey) || ActiveDataSet() == nullptr) {
         TCustomGrid::KeyDown(Key, Shift);
         return;

@@ -99,6 +99,7 @@ void TCustomDBGrid::EditorKeyDown(Word& Key, TShiftState Shift) {
         case VK_DOWN:
         case VK_PRIOR:
         case VK_NEXT:
+        case VK_F5:
             HideEditor();
             KeyDown(Key, Shift);
             return;
@@ -168,6 +169,14 @@ bool TCustomDBGrid::EditingKeyDown(Word Key, TShiftState Shift) {
             if (!FDBOptions.Contains(dgTabs))
                 return false;
             MoveAcross(Shift.Contains(ssShift));
+            return true;
+        case VK_F5:
+            // Reads the records again, as the database holds them now; a record being
+            // edited is posted first, and stays with the user when that fails (Escape
+            // drops the changes, and F5 then shows what another user stored).
+            if (!Shift.Empty())
+                return false;
+            DataSet->Refresh();
             return true;
         default:
             return false;
