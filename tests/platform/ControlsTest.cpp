@@ -312,6 +312,17 @@ TEST_F(FormFixture, HandlersThatDestroyTheTargetEndTheEvent) {
     EXPECT_EQ(Typed, nullptr);
     EXPECT_EQ(Form->GetActiveControl(), nullptr);
     EXPECT_EQ(Form->ControlCount(), 1);
+
+    // A grid's keys move its cell after the handler: not when the handler freed it.
+    for (Word Key : {VK_DOWN, VK_RETURN}) {
+        auto* Grid = new TStringGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetFocus();
+        Grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { delete std::exchange(Grid, nullptr); };
+        Input.Press(Key);
+        EXPECT_EQ(Grid, nullptr);
+        EXPECT_EQ(Form->GetActiveControl(), nullptr);
+    }
 }
 
 // In UTF-8 a character may take several bytes: the caret, Backspace and Delete move over

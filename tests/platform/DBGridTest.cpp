@@ -335,6 +335,21 @@ TEST_F(DBGridTest, TheWheelStopsAtAHandlerThatFreesTheGrid) {
     EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "4");
 }
 
+// The keys a data grid acts on after the application's OnKeyDown: none when it freed the grid.
+TEST_F(DBGridTest, AKeyStopsAtAHandlerThatFreesTheGrid) {
+    Table->Open();
+    for (Word Key : {VK_DOWN, VK_ESCAPE, VK_F2}) {
+        auto* Freed = new TDBGrid(Form);
+        Freed->SetParent(Form);
+        Freed->SetDataSource(Source);
+        Freed->SetFocus();
+        Freed->OnKeyDown = [&](TObject*, Word&, TShiftState) { delete std::exchange(Freed, nullptr); };
+        Input.Press(Key);
+        EXPECT_EQ(Freed, nullptr);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "1");
+    }
+}
+
 TEST_F(DBGridTest, TitleClick_FiresForAPressAndReleaseOnOneTitle) {
     Table->Open();
     std::vector<String> Clicked;

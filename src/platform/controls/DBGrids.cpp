@@ -403,8 +403,11 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         TCustomGrid::KeyDown(Key, Shift);
         return;
     }
-    TWinControl::KeyDown(Key, Shift);  // the application's OnKeyDown first
-    if (Key == 0 || ActiveDataSet() == nullptr)
+    // The application's OnKeyDown first; it may free the grid, which ends the key there.
+    TComponentRef<TCustomDBGrid> Self(nullptr);
+    Self = this;
+    TWinControl::KeyDown(Key, Shift);
+    if (Self.Get() == nullptr || Key == 0 || ActiveDataSet() == nullptr)
         return;
     if (!EditingKeyDown(Key, Shift) && RecordKey)
         MoveByKey(Key, Shift);

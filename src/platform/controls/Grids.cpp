@@ -425,7 +425,12 @@ void TCustomGrid::SizeChanged(int, int) {}
 void TCustomGrid::RowMoved(int, int) {}
 
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the grid: then the key ends there.
+    TComponentRef<TCustomGrid> Self(nullptr);
+    Self = this;
     TWinControl::KeyDown(Key, Shift);
+    if (Self.Get() == nullptr)
+        return;
     int Col = FCurrent.X;
     int Row = FCurrent.Y;
     int Page = std::max(1, VisibleRowCount());
