@@ -183,6 +183,15 @@ TEST_F(FormFixture, GridLayoutCellRectAndMouseCoord) {
         EXPECT_EQ(Grid->MouseCoord(C.X, C.Y), C.Cell) << C.X << "," << C.Y;
     Grid->SetRowCount(3);
     EXPECT_EQ(Grid->MouseCoord(50, 90), (TGridCoord{-1, -1}));  // below the last row
+
+    // Fewer fixed columns and rows: an unscrolled grid shows the first scrolling ones.
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(0);
+    EXPECT_EQ(Grid->GetLeftCol(), 0);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+    EXPECT_EQ(Grid->MouseCoord(5, 5), (TGridCoord{0, 0}));
+    Grid->SetFixedCols(2);
+    EXPECT_EQ(Grid->GetLeftCol(), 2);
 }
 
 TEST_F(FormFixture, GridArrowsMoveTheCurrentCellAndScroll) {

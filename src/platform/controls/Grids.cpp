@@ -77,6 +77,9 @@ void TCustomGrid::SetRowCount(int Value) {
 void TCustomGrid::SetFixedCols(int Value) {
     if (Value < 0 || Value >= GetColCount())
         throw EInvalidGridOperation("Fixed column count must be less than column count");
+    // A grid not scrolled across keeps its first scrolling column in view.
+    if (FTopLeft.X == FFixedCols)
+        FTopLeft.X = Value;
     FFixedCols = Value;
     FCurrent.X = std::max(FCurrent.X, Value);
     FTopLeft.X = std::max(FTopLeft.X, Value);
@@ -86,6 +89,9 @@ void TCustomGrid::SetFixedCols(int Value) {
 void TCustomGrid::SetFixedRows(int Value) {
     if (Value < 0 || Value >= GetRowCount())
         throw EInvalidGridOperation("Fixed row count must be less than row count");
+    // A grid not scrolled down keeps its first scrolling row in view.
+    if (FTopLeft.Y == FFixedRows)
+        FTopLeft.Y = Value;
     FFixedRows = Value;
     FCurrent.Y = std::max(FCurrent.Y, Value);
     FTopLeft.Y = std::max(FTopLeft.Y, Value);
