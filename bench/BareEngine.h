@@ -45,7 +45,8 @@ std::string SpellingBeyond(const std::string& Prefix, const std::string& Text);
 class TBareLocator {
   public:
     virtual ~TBareLocator() = default;
-    // Folds the found record's Name into Sum; false when no name has the prefix.
+    // Folds the found record's Name into Sum (and the Names of those shown after it);
+    // false when no name has the prefix.
     virtual bool Find(const std::string& Prefix, uint64_t& Sum) = 0;
 };
 
@@ -67,7 +68,9 @@ class TBareConnection {
     // Reads the last Count rows in the order of Column, from the end backwards with a
     // statement made for this read, folding them in the order's direction.
     virtual void ReadLast(const std::string& Column, int Count, uint64_t& Sum) = 0;
-    virtual std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) = 0;
+    // Shown: the rows folded for a record found, it and those after it in the order, as a
+    // grid shows them with the record in its top row.
+    virtual std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive, int Shown = 1) = 0;
     // A scroller standing before the first row of the order.
     virtual std::unique_ptr<TBareScroller> Scroller(const std::string& OrderBy) = 0;
 };
