@@ -65,6 +65,11 @@ class TBareConnection {
     // Reads the first Count rows in the order OrderBy (the text after ORDER BY) with a
     // statement made for this read.
     virtual void ReadFirst(const std::string& OrderBy, int Count, uint64_t& Sum) = 0;
+    // Reads Count rows in the order OrderBy (columns that identify a row) from a record on,
+    // whose values of those columns (none null) Key gives as SQL literals, with a statement
+    // made for this read.
+    virtual void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                                uint64_t& Sum) = 0;
     // Reads the last Count rows in the order of Column, from the end backwards with a
     // statement made for this read, folding them in the order's direction.
     virtual void ReadLast(const std::string& Column, int Count, uint64_t& Sum) = 0;

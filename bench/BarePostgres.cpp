@@ -131,6 +131,13 @@ class TConnection : public TBareConnection {
                                    OrderBy + " LIMIT " + std::to_string(Count));
         FoldRows(Rows.get(), Sum);
     }
+    void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                        uint64_t& Sum) override {
+        TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people WHERE (" +
+                                   OrderBy + ") >= (" + Key + ") ORDER BY " + OrderBy +
+                                   " LIMIT " + std::to_string(Count));
+        FoldRows(Rows.get(), Sum);
+    }
     void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
         TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
                                    Column + " DESC LIMIT " + std::to_string(Count));

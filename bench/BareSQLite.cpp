@@ -174,6 +174,14 @@ class TConnection : public TBareConnection {
         while (First.Step())
             Fold(Sum, First.ReadRow());
     }
+    void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                        uint64_t& Sum) override {
+        TStatement From(FDb, std::string("SELECT ") + SelectList + " FROM people WHERE (" +
+                                 OrderBy + ") >= (" + Key + ") ORDER BY " + OrderBy +
+                                 " LIMIT " + std::to_string(Count));
+        while (From.Step())
+            Fold(Sum, From.ReadRow());
+    }
     void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
         TStatement Last(FDb, std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
                                  Column + " DESC LIMIT " + std::to_string(Count));

@@ -125,6 +125,26 @@ class TPeopleForm {
         FInput.Press(Key, Shift);
     }
 
+    // The current record's values of the fields of Order (names joined by ";") and of Id,
+    // as SQL literals.
+    std::string KeyLiterals(const std::string& Order) const {
+        std::string Key;
+        std::string Names = Order + ";Id";
+        for (size_t Start = 0, End; Start < Names.size(); Start = End + 1) {
+            End = std::min(Names.find(';', Start), Names.size());
+            platform::TField* Field = FTable->FieldByName(Names.substr(Start, End - Start));
+            std::string Text = Field->GetAsString();
+            if (Field->GetDataType() == platform::ftString) {
+                for (size_t At = Text.find('\''); At != std::string::npos;
+                     At = Text.find('\'', At + 2))
+                    Text.insert(At, 1, '\'');
+                Text = "'" + Text + "'";
+            }
+            Key += (Key.empty() ? "" : ", ") + Text;
+        }
+        return Key;
+    }
+
     // Folds the Name of every record the grid shows, top to bottom.
     void FoldShown(uint64_t& Sum) const {
         if (FGrid->VisibleRecordCount() != ShownRecords)
@@ -237,9 +257,14 @@ void BM_Open(benchmark::State& State, TEngineKind Kind) {
 }
 
 // An order chosen, then Ctrl+Home in the grid, which shows the first 30 records of the
-// order; the bare engine reads those rows. Arg 1: the connection held; 0: a new one.
+// order; the bare engine reads those rows. First arg 1: the connection held; 0: a new one.
+// Second arg 1: both sides show each screen the person sees, the grid's 30 rows after the
+// new order (the current record, the first by Id, in the top row, and the 29 after it) and
+// after Ctrl+Home, the bare engine reading both; 0: the bare engine reads the last screen
+// alone.
 void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
     const bool Held = State.range(0) != 0;
+    const bool EveryScreen = State.range(1) != 0;
     Guarded(State, [&] {
         TBareEngine& Engine = BareEngine(Kind);
         TRounds Rounds(Engine, Held, "", R"("Id")");
@@ -248,9 +273,13 @@ void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
         TPair Pair(State, Engine.Heading(),
                    (ByTitle ? "click the Name title + Ctrl+Home + 30 rows"
                             : "order City;Name in the sort combo + Ctrl+Home + 30 rows") +
-                       Rounds.Suffix());
+                       Rounds.Suffix() +
+                       (EveryScreen ? ", bare shows both screens" : ", bare shows the last"));
         for (auto _ : State) {
             Rounds.Start();
+            // The record the form stands on (the first by Id), whose values the bare side
+            // holds as it shows them.
+            const std::string Key = Rounds.Form().KeyLiterals(Order);
             Pair.Run(
                 [&](uint64_t& Sum) {
                     TPeopleForm& Form = Rounds.Form();
@@ -261,10 +290,16 @@ void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
                     if (Form.Table().GetIndexFieldNames() != Order)
                         throw std::runtime_error("Ordered by " +
                                                  Form.Table().GetIndexFieldNames());
+                    if (EveryScreen)
+                        Form.FoldShown(Sum);
                     Form.PressInGrid(platform::VK_HOME, {platform::ssCtrl});
                     Form.FoldShown(Sum);
                 },
-                [&](uint64_t& Sum) { Rounds.Bare().ReadFirst(BareOrder, ShownRecords, Sum); });
+                [&](uint64_t& Sum) {
+                    if (EveryScreen)
+                        Rounds.Bare().ReadFromRecord(BareOrder, Key, ShownRecords, Sum);
+                    Rounds.Bare().ReadFirst(BareOrder, ShownRecords, Sum);
+                });
         }
     });
 }
@@ -350,11 +385,14 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     const int Rounds = Kind == ekSQLite ? 40 : 20;
     auto Both = [](benchmark::internal::Benchmark* Benchmark) { Benchmark->Arg(1)->Arg(0); };
     RegisterTimed(Engine + "/BM_Open", BM_Open, Kind)->Apply(Both)->Iterations(Rounds);
+    auto BothAndScreens = [](benchmark::internal::Benchmark* Benchmark) {
+        Benchmark->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1});
+    };
     RegisterTimed(Engine + "/BM_SortComboCtrlHome", BM_SortComboCtrlHome, Kind)
-        ->Apply(Both)
+        ->Apply(BothAndScreens)
         ->Iterations(Rounds);
     RegisterTimed(Engine + "/BM_TitleClickCtrlHome", BM_TitleClickCtrlHome, Kind)
-        ->Apply(Both)
+        ->Apply(BothAndScreens)
         ->Iterations(Rounds);
     RegisterTimed(Engine + "/BM_CtrlEnd", BM_CtrlEnd, Kind)->Apply(Both)->Iterations(Rounds);
     for (const char* Text : {"Benson", "Morley", "Wilton"})
