@@ -93,13 +93,19 @@ class TPeopleForm {
                                      "'");
     }
 
-    // Picks an order in the sort combo box's list.
+    // Picks an order in the sort combo box's list; where the list offers single fields only
+    // (a server table), the order is written into the box and applied with Return.
     void PickOrder(const std::string& Order) {
         FInput.OpenList(*FCombo);
         int Index = FCombo->GetItems()->IndexOf(Order);
-        if (Index < 0)
-            throw std::runtime_error("The sort combo box offers no " + Order);
-        FInput.PickListItem(*FCombo, Index);
+        if (Index >= 0) {
+            FInput.PickListItem(*FCombo, Index);
+        } else {
+            FCombo->SetDroppedDown(false);
+            FCombo->SetFocus();
+            FCombo->SetText(Order);
+            FInput.Press(platform::VK_RETURN);
+        }
         if (FTable->GetIndexFieldNames() != Order)
             throw std::runtime_error("The table is ordered by " + FTable->GetIndexFieldNames());
     }
