@@ -45,7 +45,8 @@ std::string SpellingBeyond(const std::string& Prefix, const std::string& Text);
 class TBareLocator {
   public:
     virtual ~TBareLocator() = default;
-    // Folds the found record's Name into Sum; false when no name has the prefix.
+    // Folds the found record's Name into Sum (and the Names of those shown after it);
+    // false when no name has the prefix.
     virtual bool Find(const std::string& Prefix, uint64_t& Sum) = 0;
 };
 
@@ -64,10 +65,17 @@ class TBareConnection {
     // Reads the first Count rows in the order OrderBy (the text after ORDER BY) with a
     // statement made for this read.
     virtual void ReadFirst(const std::string& OrderBy, int Count, uint64_t& Sum) = 0;
+    // Reads Count rows in the order OrderBy (columns that identify a row) from a record on,
+    // whose values of those columns (none null) Key gives as SQL literals, with a statement
+    // made for this read.
+    virtual void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                                uint64_t& Sum) = 0;
     // Reads the last Count rows in the order of Column, from the end backwards with a
     // statement made for this read, folding them in the order's direction.
     virtual void ReadLast(const std::string& Column, int Count, uint64_t& Sum) = 0;
-    virtual std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) = 0;
+    // Shown: the rows folded for a record found, it and those after it in the order, as a
+    // grid shows them with the record in its top row.
+    virtual std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive, int Shown = 1) = 0;
     // A scroller standing before the first row of the order.
     virtual std::unique_ptr<TBareScroller> Scroller(const std::string& OrderBy) = 0;
 };

@@ -47,14 +47,19 @@ class TLocator : public TBareLocator {
     // One round trip per seek: the first Name at or after a text is read from the Name index
     // alone, then that name's record of smallest Id. Asked in one go with ORDER BY "Name",
     // "Id", the server would sort each run of equal names by Id and read on to learn where
-    // the run ends.
-    TLocator(TPgConnection& Db, bool CaseInsensitive)
+    // the run ends. Where rows after the record are shown too, one statement reads them
+    // from the text on.
+    TLocator(TPgConnection& Db, bool CaseInsensitive, int Shown)
         : FDb(Db), FCaseInsensitive(CaseInsensitive), FName(UniqueName("bare_locate_")) {
-        FDb.Prepare(FName, std::string("SELECT ") + SelectList +
-                               R"( FROM people WHERE "Name" = (SELECT "Name" FROM people)" +
-                               (CaseInsensitive ? R"( WHERE "Name" >= $1)"
-                                                : R"( WHERE "Name" >= $1 AND "Name" < $2)") +
-                               R"( ORDER BY "Name" LIMIT 1) ORDER BY "Id" LIMIT 1)");
+        const std::string Range = CaseInsensitive ? R"( WHERE "Name" >= $1)"
+                                                  : R"( WHERE "Name" >= $1 AND "Name" < $2)";
+        if (Shown == 1)
+            FDb.Prepare(FName, std::string("SELECT ") + SelectList +
+                                   R"( FROM people WHERE "Name" = (SELECT "Name" FROM people)" +
+                                   Range + R"( ORDER BY "Name" LIMIT 1) ORDER BY "Id" LIMIT 1)");
+        else
+            FDb.Prepare(FName, std::string("SELECT ") + SelectList + " FROM people" + Range +
+                                   R"( ORDER BY "Name", "Id" LIMIT )" + std::to_string(Shown));
     }
     ~TLocator() override { PQclear(PQexec(FDb.Handle(), ("DEALLOCATE " + FName).c_str())); }
     TLocator(const TLocator&) = delete;
@@ -126,14 +131,21 @@ class TConnection : public TBareConnection {
                                    OrderBy + " LIMIT " + std::to_string(Count));
         FoldRows(Rows.get(), Sum);
     }
+    void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                        uint64_t& Sum) override {
+        TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people WHERE (" +
+                                   OrderBy + ") >= (" + Key + ") ORDER BY " + OrderBy +
+                                   " LIMIT " + std::to_string(Count));
+        FoldRows(Rows.get(), Sum);
+    }
     void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
         TPgResult Rows = FDb.Query(std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
                                    Column + " DESC LIMIT " + std::to_string(Count));
         for (int Row = PQntuples(Rows.get()); Row-- > 0;)
             Fold(Sum, ReadRow(Rows.get(), Row));
     }
-    std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) override {
-        return std::make_unique<TLocator>(FDb, CaseInsensitive);
+    std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive, int Shown) override {
+        return std::make_unique<TLocator>(FDb, CaseInsensitive, Shown);
     }
     std::unique_ptr<TBareScroller> Scroller(const std::string& OrderBy) override {
         return std::make_unique<TScroller>(FDb, OrderBy);

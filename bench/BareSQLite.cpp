@@ -79,13 +79,14 @@ class TStatement {
 // or after a text is the record sought in Name, Id order, read in the same step.
 class TLocator : public TBareLocator {
   public:
-    TLocator(sqlite3* Db, bool CaseInsensitive)
+    TLocator(sqlite3* Db, bool CaseInsensitive, int Shown)
         : FCaseInsensitive(CaseInsensitive),
+          FShown(Shown),
           FStatement(Db,
                      std::string("SELECT ") + SelectList +
                          (CaseInsensitive ? R"( FROM people WHERE "Name" >= ?1)"
                                           : R"( FROM people WHERE "Name" >= ?1 AND "Name" < ?2)") +
-                         R"( ORDER BY "Name", "Id" LIMIT 1)") {}
+                         R"( ORDER BY "Name", "Id" LIMIT )" + std::to_string(Shown)) {}
 
     bool Find(const std::string& Prefix, uint64_t& Sum) override {
         if (!FCaseInsensitive) {
@@ -104,7 +105,7 @@ class TLocator : public TBareLocator {
             }
             std::string Name = FStatement.Text(NameColumn);
             if (BeginsInAnyCase(Name, Prefix)) {
-                Fold(Sum, FStatement.ReadRow());
+                FoldShown(Sum);
                 FStatement.Reset();
                 return true;
             }
@@ -118,12 +119,19 @@ class TLocator : public TBareLocator {
     bool Read(uint64_t& Sum) {
         bool Found = FStatement.Step();
         if (Found)
-            Fold(Sum, FStatement.ReadRow());
+            FoldShown(Sum);
         FStatement.Reset();
         return Found;
     }
+    // Folds the row found and the rows shown after it.
+    void FoldShown(uint64_t& Sum) {
+        Fold(Sum, FStatement.ReadRow());
+        for (int Row = 1; Row < FShown && FStatement.Step(); ++Row)
+            Fold(Sum, FStatement.ReadRow());
+    }
 
     bool FCaseInsensitive;
+    int FShown;
     TStatement FStatement;
 };
 
@@ -166,6 +174,14 @@ class TConnection : public TBareConnection {
         while (First.Step())
             Fold(Sum, First.ReadRow());
     }
+    void ReadFromRecord(const std::string& OrderBy, const std::string& Key, int Count,
+                        uint64_t& Sum) override {
+        TStatement From(FDb, std::string("SELECT ") + SelectList + " FROM people WHERE (" +
+                                 OrderBy + ") >= (" + Key + ") ORDER BY " + OrderBy +
+                                 " LIMIT " + std::to_string(Count));
+        while (From.Step())
+            Fold(Sum, From.ReadRow());
+    }
     void ReadLast(const std::string& Column, int Count, uint64_t& Sum) override {
         TStatement Last(FDb, std::string("SELECT ") + SelectList + " FROM people ORDER BY " +
                                  Column + " DESC LIMIT " + std::to_string(Count));
@@ -175,8 +191,8 @@ class TConnection : public TBareConnection {
         for (auto Name = Names.rbegin(); Name != Names.rend(); ++Name)
             Fold(Sum, *Name);
     }
-    std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive) override {
-        return std::make_unique<TLocator>(FDb, CaseInsensitive);
+    std::unique_ptr<TBareLocator> Locator(bool CaseInsensitive, int Shown) override {
+        return std::make_unique<TLocator>(FDb, CaseInsensitive, Shown);
     }
     std::unique_ptr<TBareScroller> Scroller(const std::string& OrderBy) override {
         return std::make_unique<TScroller>(FDb, OrderBy);

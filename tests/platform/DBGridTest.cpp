@@ -397,3 +397,93 @@ TEST_F(DBGridTest, DataSourceThatGoesAwayIsLetGo) {
     Other.reset();
     EXPECT_EQ(Grid->GetDataSource(), nullptr);
 }
+
+namespace {
+
+// A hundred people named N000 to N099, against their ids (N000 has Id 100): more records
+// than one read of the table's cursor holds, so that a grid following a record found reads
+// across the edges of its reads.
+const char* HundredSchema =
+    "CREATE TABLE people (Id INTEGER PRIMARY KEY, Name VARCHAR(20) NOT NULL);"
+    "CREATE INDEX people_name ON people (Name);"
+    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
+    " INSERT INTO people SELECT 100 - i, printf('N%03d', i) FROM n;";
+
+class DBGridLocateTest : public ::testing::Test, public testing_support::TestForm {
+  protected:
+    DBGridLocateTest() : TestForm(800, 600), Db(HundredSchema) {
+        Table = new TTable(Form);
+        Table->SetDatabaseName(Db.Path());
+        Table->SetTableName("people");
+        Table->SetIndexFieldNames("Name");
+        auto* Source = new TDataSource(Form);
+        Source->SetDataSet(Table);
+        Grid = new TDBGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(10, 10, 600, FourRecordsHigh);
+        Grid->SetDataSource(Source);
+        Table->Open();
+    }
+
+    // The numbers of the names shown, from the top.
+    std::vector<int> Shown() const {
+        std::vector<int> Numbers;
+        for (int Row = 0; Row < Grid->VisibleRecordCount(); ++Row)
+            Numbers.push_back(std::stoi(Grid->DisplayText(1, Row).substr(1)));
+        return Numbers;
+    }
+    int Current() const { return std::stoi(Table->FieldByName("Name")->GetAsString().substr(1)); }
+
+    TempDatabase Db;
+    TTable* Table;
+    TDBGrid* Grid;
+};
+
+}  // namespace
+
+TEST_F(DBGridLocateTest, GridShowsTheRecordsAboutTheOneFoundAtEitherEndAndWhileWalkingOn) {
+    const TLocateOptions AnyCasePrefix{loCaseInsensitive, loPartialKey};
+    struct Case {
+        int Row;  // the grid's row of the current record before the search
+        const char* Name;
+        TLocateOptions Options;
+        std::vector<int> Shown;
+        int Active;
+    } Cases[] = {
+        {0, "n05", AnyCasePrefix, {50, 51, 52, 53}, 0},
+        {2, "n05", AnyCasePrefix, {48, 49, 50, 51}, 2},
+        {3, "n0", AnyCasePrefix, {0, 1, 2, 3}, 0},
+        {1, "n098", AnyCasePrefix, {96, 97, 98, 99}, 2},
+        {0, "N070", {}, {70, 71, 72, 73}, 0},
+        {1, "N08", {loPartialKey}, {79, 80, 81, 82}, 1},
+        {3, "n099", AnyCasePrefix, {96, 97, 98, 99}, 3},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Table->First();
+        Table->MoveBy(C.Row);
+        ASSERT_EQ(Grid->ActiveRecord(), C.Row);
+        ASSERT_TRUE(Table->Locate("Name", C.Name, C.Options));
+        EXPECT_EQ(Shown(), C.Shown);
+        EXPECT_EQ(Grid->ActiveRecord(), C.Active);
+        EXPECT_EQ(Current(), C.Shown[static_cast<size_t>(C.Active)]);
+    }
+
+    // Walking on from a record found, across the edges of the cursor's reads both ways, the
+    // grid shows the records in order about the current one.
+    Table->First();
+    ASSERT_TRUE(Table->Locate("Name", "n01", AnyCasePrefix));
+    for (int Step = 0; Step < 150; ++Step) {
+        SCOPED_TRACE(Step);
+        if (Step < 90)
+            Table->Next();
+        else
+            Table->Prior();
+        std::vector<int> Numbers = Shown();
+        ASSERT_EQ(Numbers.size(), 4u);
+        for (size_t I = 1; I < Numbers.size(); ++I)
+            EXPECT_EQ(Numbers[I], Numbers[0] + static_cast<int>(I));
+        EXPECT_EQ(Numbers[static_cast<size_t>(Grid->ActiveRecord())], Current());
+    }
+    EXPECT_EQ(Current(), 39);
+}

@@ -2,6 +2,7 @@
 #include "platform/controls/DBGrids.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 
@@ -172,6 +173,7 @@ class TCustomDBGrid::TGridDataLink : public TDataLink {
     void RecordChanged(TField* Field) override { FGrid->FieldChanged(Field); }
     void EditingChanged() override { FGrid->EditingChanged(); }
     void UpdateData() override { FGrid->UpdateData(); }
+    int RecordsShownAfter() const override { return FGrid->RowsBelowActive(); }
 
   private:
     TCustomDBGrid* FGrid;
@@ -262,8 +264,14 @@ int TCustomDBGrid::RecordCapacity() const {
     return std::max(1, (GetHeight() - TitleBottom + GetGridLineWidth()) / RowPitch);
 }
 
+int TCustomDBGrid::RowsBelowActive() const {
+    int Capacity = RecordCapacity();
+    return Capacity - 1 - std::clamp(FActiveRecord, 0, Capacity - 1);
+}
+
 std::vector<String> TCustomDBGrid::CurrentRecordTexts(const std::vector<TField*>& Fields) const {
     std::vector<String> Texts;
+    Texts.reserve(Fields.size());
     for (const TField* Field : Fields)
         Texts.push_back(Field != nullptr ? Field->GetAsString() : String());
     return Texts;
@@ -329,9 +337,11 @@ void TCustomDBGrid::ShowRecords() {
     if (Shown < Capacity && static_cast<int>(Before.size()) == FActiveRecord)
         ReadBefore(Capacity - 1 - static_cast<int>(After.size()));
 
-    FRecordTexts.assign(Before.rbegin(), Before.rend());
+    FRecordTexts.assign(std::make_move_iterator(Before.rbegin()),
+                        std::make_move_iterator(Before.rend()));
     FRecordTexts.push_back(CurrentRecordTexts(Fields));
-    FRecordTexts.insert(FRecordTexts.end(), After.begin(), After.end());
+    FRecordTexts.insert(FRecordTexts.end(), std::make_move_iterator(After.begin()),
+                        std::make_move_iterator(After.end()));
     FActiveRecord = static_cast<int>(Before.size());
     SetRowCount(1 + static_cast<int>(FRecordTexts.size()));
     ShowActiveRow();

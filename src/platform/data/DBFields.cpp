@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,13 @@ namespace platform {
 namespace {
 
 
+// As printf's "%.15g" writes it.
 String FloatText(double Value) {
     char Buffer[40];
-    std::snprintf(Buffer, sizeof Buffer, "%.15g", Value);
-    return Buffer;
+    return String(Buffer,
+                  std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::general,
+                                15)
+                      .ptr);
 }
 
 // Decimal digits from At on; gives how many there are.

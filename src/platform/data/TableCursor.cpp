@@ -56,6 +56,8 @@ bool TTableCursor::ShowWindow(std::vector<TRow> Rows, size_t Position) {
     FWindow = std::move(Rows);
     FPosition = Position;
     FEndBehind = FEndAhead = false;
+    // A record sought is a new place: the reads about it start small again.
+    FWindowSize = 0;
     return true;
 }
 
@@ -338,8 +340,10 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
 }
 
 TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
-    if (Key == nullptr)
-        FWindowSize = 0;  // a read from either end starts small
+    // A read from either end, or from a record sought, starts small: the window grows only
+    // while the records are read on in one direction.
+    if (Key == nullptr || Inclusive)
+        FWindowSize = 0;
     const size_t WindowSize = static_cast<size_t>(NextWindowSize(Direction));
     if (Key != nullptr && !Inclusive && HeldReadStandsAt(Direction))
         return ReadOn(WindowSize);

@@ -2,6 +2,7 @@
 // on the order's key, so that no read counts or holds all the records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -52,6 +53,7 @@ class TTableCursor : public TCursor {
     bool GotoIdentity(const String& Identity) override;
     int64_t RecordCount() override;
     void PrepareFirstRead() override;
+    void SetReadAhead(int Count) override { FReadAhead = Count; }
     bool GotoRowOrAfter(const TRow& Row) override;
     std::optional<bool> Locate(const std::vector<int>& Columns, const std::vector<String>& Values,
                                bool CaseInsensitive, bool PartialKey) override;
@@ -124,7 +126,11 @@ class TTableCursor : public TCursor {
                         const std::vector<TValue>& Values) const;
     // The parameters of Conditions, in the order their marks stand in the SQL.
     static std::vector<TValue> ParamsOf(const TConditions& Conditions);
+    // With a read-ahead, the records after the one found follow it.
     std::vector<TRow> RunFirstByLeadingValue(int Column, const TConditions& Conditions);
+    // Runs a statement, reading the rows after its first only when ReadsOn says so of it.
+    std::vector<TRow> RunFirstThenOn(const String& Sql, const std::vector<TValue>& Params,
+                                     const std::function<bool(const TRow&)>& ReadsOn);
     // The first record, in one row, whose Column (text, the order's first free column)
     // begins with Prefix in any letter case; none when no record does.
     std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
@@ -174,6 +180,7 @@ class TTableCursor : public TCursor {
     bool FEndAhead = false;
     THeldRead FHeld;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
+    int FReadAhead = 0;             // records wanted after one that Locate finds
 };
 
 }  // namespace platform

@@ -107,15 +107,28 @@ std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Pr
     // spelling, and is the first match, or it tells the next spelling that can hold one, so
     // that the spellings the index shows absent cost no seek of their own.
     const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
+    auto IsMatch = [&](const TRow& Row) {
+        return BeginsWithSpelling(Row[static_cast<size_t>(Column)].Text, Prefix);
+    };
+    // With a read-ahead, the records from the spelling on in the order are the one found and
+    // those after it, read in one seek.
+    auto Seek = [&](const TConditions& Conditions) {
+        if (FReadAhead == 0)
+            return RunFirstByLeadingValue(Column, Conditions);
+        int ParamNo = 1;
+        return RunFirstThenOn(SelectSql(Conditions, dForward, ParamNo) + " LIMIT " +
+                                  std::to_string(1 + FReadAhead),
+                              ParamsOf(Conditions), IsMatch);
+    };
     String Spelling = UpperCase(Prefix);
     for (;;) {
         TConditions Conditions = FilterConditions();
         Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
-        std::vector<TRow> Rows = RunFirstByLeadingValue(Column, Conditions);
+        std::vector<TRow> Rows = Seek(Conditions);
         if (Rows.empty())
             return Rows;
         const TValue& Found = Rows[0][static_cast<size_t>(Column)];
-        if (BeginsWithSpelling(Found.Text, Prefix))
+        if (IsMatch(Rows[0]))
             return Rows;
         std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
         // Each seek must move on; an order that does not follow the bytes (a collation of
@@ -135,20 +148,53 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
     const String& Name = FQuoted[static_cast<size_t>(Column)];
     const String Table = QuoteSqlName(FSetup.Table);
     TConditions Outer = FilterConditions();
+    bool OnBytes = false;
     for (const TCondition& C : Conditions)
-        if (C.OnBytes)
+        if (C.OnBytes) {
             Outer.push_back(C);
+            OnBytes = true;
+        }
+    // The records wanted after the one found are those from the smallest matching value on,
+    // in the order: the same statement reads them, unless conditions on bytes hold it to
+    // some of them.
+    const bool ReadAhead = FReadAhead > 0 && !OnBytes;
     int ParamNo = 1;
     String OuterWhere = WhereClause(Outer, ParamNo);
     String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
                       " ORDER BY " + Name + " LIMIT 1";
     String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
-                 (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
-                 OrderBy(dForward) + " LIMIT 1";
+                 (Outer.empty() ? " WHERE " : " AND ") + Name + (ReadAhead ? " >= (" : " = (") +
+                 Smallest + ")" + OrderBy(dForward) + " LIMIT " +
+                 std::to_string(ReadAhead ? 1 + FReadAhead : 1);
     std::vector<TValue> Params = ParamsOf(Outer);
     for (TValue& Value : ParamsOf(Conditions))
         Params.push_back(std::move(Value));
     return Run(Sql, Params);
+}
+
+std::vector<TRow> TTableCursor::RunFirstThenOn(const String& Sql,
+                                               const std::vector<TValue>& Params,
+                                               const std::function<bool(const TRow&)>& ReadsOn) {
+    // As Run; an engine that reads rows as they are stepped to reads no more for a first
+    // row that is no match.
+    engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
+    std::vector<TRow> Rows;
+    try {
+        Stmt.SetFewRows();
+        for (size_t I = 0; I < Params.size(); ++I)
+            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
+        if (Stmt.Step()) {
+            Rows.push_back(Stmt.Row());
+            if (ReadsOn(Rows[0]))
+                while (Stmt.Step())
+                    Rows.push_back(Stmt.Row());
+        }
+        Stmt.Reset();
+    } catch (...) {
+        FSetup.Connection->ForgetStatement(Sql);
+        throw;
+    }
+    return Rows;
 }
 
 std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& KeyColumns,

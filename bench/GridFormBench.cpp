@@ -1,0 +1,419 @@
+// A person's form over the large table: a locate edit on Name, a sort combo box and a data
+// grid 30 records tall whose title clicks re-sort the table, all on one data source. Each
+// action a user takes in it is timed through the input layer with every control attached,
+// on a connection held by the application and on a new connection, beside the bare engine
+// reading the 30 rows the grid ends up showing. SQLite and, when VARN_PG_CONNINFO names a
+// server, PostgreSQL.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BareEngine.h"
+#include "BenchSupport.h"
+#include "platform/controls/DBGrids.h"
+#include "platform/controls/Input.h"
+#include "platform/data/DBEngine.h"
+#include "platform/data/DBTables.h"
+#include "varn/locateedit/DBLocateEdit.h"
+#include "varn/sortcombo/DBSortComboBox.h"
+#include "varn/titlesort/DBGridTitleSort.h"
+
+namespace varnbench {
+
+namespace {
+
+constexpr int ShownRecords = 30;
+constexpr int NameColumn = 1;  // of the grid's default columns: Id, Name, ...
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values.empty() ? 0 : Values[Values.size() / 2];
+}
+
+// The form, its table closed until Open.
+class TPeopleForm {
+  public:
+    explicit TPeopleForm(const TBareEngine& Engine) {
+        FForm->SetBounds(0, 0, 1200, 1200);
+        FTable = new platform::TTable(FForm.get());
+        FTable->SetDatabaseName(Engine.DatabaseName());
+        FTable->SetTableName("people");
+        auto* Source = new platform::TDataSource(FForm.get());
+        Source->SetDataSet(FTable);
+        FEdit = new varn::TDBLocateEdit(FForm.get());
+        FEdit->SetParent(FForm.get());
+        FEdit->SetBounds(8, 8, 200, 24);
+        FEdit->SetDataSource(Source);
+        FEdit->SetDataField("Name");
+        FCombo = new varn::TDBSortComboBox(FForm.get());
+        FCombo->SetParent(FForm.get());
+        FCombo->SetBounds(216, 8, 200, 24);
+        FCombo->SetDataSource(Source);
+        FGrid = new platform::TDBGrid(FForm.get());
+        FGrid->SetParent(FForm.get());
+        FGrid->SetDataSource(Source);
+        FitRecords(ShownRecords);
+        FSort = new varn::TDBGridTitleSort(FForm.get());
+        FGrid->OnTitleClick = [this](platform::TColumn* Column) { FSort->Execute(Column); };
+    }
+    TPeopleForm(const TPeopleForm&) = delete;
+    TPeopleForm& operator=(const TPeopleForm&) = delete;
+
+    platform::TTable& Table() { return *FTable; }
+
+    // Opens the table in Order on its first record.
+    void Open(const std::string& Order) {
+        FTable->SetIndexFieldNames(Order);
+        FTable->Open();
+    }
+
+    // Puts the table in Order on its first record, in the grid's top row, typing into an
+    // empty locate edit.
+    void StartOver(const std::string& Order) {
+        FEdit->SetText("");
+        if (!FTable->GetActive())
+            Open(Order);
+        FTable->SetIndexFieldNames(Order);
+        FTable->First();
+        if (FGrid->ActiveRecord() != 0)
+            throw std::runtime_error("The first record is not in the grid's top row");
+        FInput.ClickOn(*FEdit);
+    }
+
+    // Types one character into the locate edit; it must find a record.
+    void Type(char C) {
+        FInput.TypeChar(C);
+        if (!FEdit->GetLocateResult())
+            throw std::runtime_error("The locate edit found no record for '" + FEdit->GetText() +
+                                     "'");
+    }
+
+    // Picks an order in the sort combo box's list; where the list offers single fields only
+    // (a server table), the order is written into the box and applied with Return.
+    void PickOrder(const std::string& Order) {
+        FInput.OpenList(*FCombo);
+        int Index = FCombo->GetItems()->IndexOf(Order);
+        if (Index >= 0) {
+            FInput.PickListItem(*FCombo, Index);
+        } else {
+            FCombo->SetDroppedDown(false);
+            FCombo->SetFocus();
+            FCombo->SetText(Order);
+            FInput.Press(platform::VK_RETURN);
+        }
+        if (FTable->GetIndexFieldNames() != Order)
+            throw std::runtime_error("The table is ordered by " + FTable->GetIndexFieldNames());
+    }
+
+    // Clicks the title of a column of the grid.
+    void ClickTitle(const std::string& FieldName) {
+        platform::TDBGridColumns* Columns = FGrid->GetColumns();
+        for (int I = 0; I < Columns->Count(); ++I) {
+            if (Columns->GetColumn(I)->GetFieldName() != FieldName)
+                continue;
+            platform::TRect Cell = FGrid->CellRect(I + 1, 0);
+            platform::TPoint Centre =
+                FGrid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+            FInput.Click(Centre.X, Centre.Y);
+            return;
+        }
+        throw std::runtime_error("No column " + FieldName);
+    }
+
+    // A key pressed in the grid, which has the focus then (as after Tab).
+    void PressInGrid(platform::Word Key, platform::TShiftState Shift) {
+        FGrid->SetFocus();
+        FInput.Press(Key, Shift);
+    }
+
+    // The current record's values of the fields of Order (names joined by ";") and of Id,
+    // as SQL literals.
+    std::string KeyLiterals(const std::string& Order) const {
+        std::string Key;
+        std::string Names = Order + ";Id";
+        for (size_t Start = 0, End; Start < Names.size(); Start = End + 1) {
+            End = std::min(Names.find(';', Start), Names.size());
+            platform::TField* Field = FTable->FieldByName(Names.substr(Start, End - Start));
+            std::string Text = Field->GetAsString();
+            if (Field->GetDataType() == platform::ftString) {
+                for (size_t At = Text.find('\''); At != std::string::npos;
+                     At = Text.find('\'', At + 2))
+                    Text.insert(At, 1, '\'');
+                Text = "'" + Text + "'";
+            }
+            Key += (Key.empty() ? "" : ", ") + Text;
+        }
+        return Key;
+    }
+
+    // Folds the Name of every record the grid shows, top to bottom.
+    void FoldShown(uint64_t& Sum) const {
+        if (FGrid->VisibleRecordCount() != ShownRecords)
+            throw std::runtime_error("The grid shows " +
+                                     std::to_string(FGrid->VisibleRecordCount()) + " records");
+        for (int Row = 0; Row < ShownRecords; ++Row)
+            Fold(Sum, FGrid->DisplayText(NameColumn, Row));
+    }
+
+  private:
+    // Makes the grid tall enough for Count records: grown row by row on the table opened
+    // by the first form (before any timing), the height kept for the forms after it.
+    void FitRecords(int Count) {
+        static int Fitted = 0;
+        if (Fitted > 0) {
+            FGrid->SetBounds(8, 40, 1100, Fitted);
+            return;
+        }
+        FTable->Open();
+        int Height = FGrid->GetDefaultRowHeight() * (Count + 1);
+        FGrid->SetBounds(8, 40, 1100, Height);
+        while (FGrid->VisibleRecordCount() < Count) {
+            Height += 2;
+            FGrid->SetBounds(8, 40, 1100, Height);
+        }
+        if (FGrid->VisibleRecordCount() != Count)
+            throw std::runtime_error("The grid cannot be fitted to 30 records");
+        FTable->Close();
+        Fitted = Height;
+    }
+
+    std::unique_ptr<platform::TForm> FForm = std::make_unique<platform::TForm>(nullptr);
+    platform::TInput FInput{*FForm};
+    platform::TTable* FTable = nullptr;
+    varn::TDBLocateEdit* FEdit = nullptr;
+    varn::TDBSortComboBox* FCombo = nullptr;
+    platform::TDBGrid* FGrid = nullptr;
+    varn::TDBGridTitleSort* FSort = nullptr;
+};
+
+// Where the benchmark's connections come from: held (Arg 1: one form and one bare connection
+// for the whole run, the application keeping its connection) or new (Arg 0: each round
+// opens a new form on a new connection, and the bare side a new connection). Before each
+// round's timed action, untimed, both show the first 30 records of the order the form
+// starts in.
+class TRounds {
+  public:
+    TRounds(TBareEngine& Engine, bool Held, std::string Order, std::string BareOrder)
+        : FEngine(Engine),
+          FHeld(Held),
+          FOrder(std::move(Order)),
+          FBareOrder(std::move(BareOrder)) {
+        if (Held) {
+            FForm = std::make_unique<TPeopleForm>(Engine);
+            FBare = Engine.Connect();
+        }
+    }
+    void Start() {
+        if (!FHeld) {
+            FForm.reset();
+            FBare.reset();
+            FForm = std::make_unique<TPeopleForm>(FEngine);
+            FBare = FEngine.Connect();
+        }
+        FForm->StartOver(FOrder);
+        uint64_t Ignored = 0;
+        FBare->ReadFirst(FBareOrder, ShownRecords, Ignored);
+    }
+    TPeopleForm& Form() { return *FForm; }
+    TBareConnection& Bare() { return *FBare; }
+    std::string Suffix() const { return FHeld ? " (connection held)" : " (new connection)"; }
+
+  private:
+    TBareEngine& FEngine;
+    bool FHeld;
+    std::string FOrder;
+    std::string FBareOrder;
+    std::unique_ptr<TPeopleForm> FForm;
+    std::unique_ptr<TBareConnection> FBare;
+};
+
+// Opening the form's table (the form itself made untimed): the grid shows the first 30
+// records, beside the bare engine reading them (on a new connection for Arg 0, as the form
+// makes one then).
+void BM_Open(benchmark::State& State, TEngineKind Kind) {
+    const bool Held = State.range(0) != 0;
+    Guarded(State, [&] {
+        TBareEngine& Engine = BareEngine(Kind);
+        std::shared_ptr<platform::engine::Connection> Kept =
+            Held ? platform::ConnectDatabase(Engine.DatabaseName()) : nullptr;
+        std::unique_ptr<TBareConnection> BareHeld = Held ? Engine.Connect() : nullptr;
+        TPair Pair(State, Engine.Heading(),
+                   std::string("open + first 30 rows") +
+                       (Held ? " (connection held)" : " (new connection)"));
+        for (auto _ : State) {
+            auto Form = std::make_unique<TPeopleForm>(Engine);
+            std::unique_ptr<TBareConnection> Bare;
+            Pair.Run(
+                [&](uint64_t& Sum) {
+                    Form->Open("");
+                    Form->FoldShown(Sum);
+                },
+                [&](uint64_t& Sum) {
+                    if (!Held)
+                        Bare = Engine.Connect();
+                    (Held ? *BareHeld : *Bare).ReadFirst(R"("Id")", ShownRecords, Sum);
+                });
+        }
+    });
+}
+
+// An order chosen, then Ctrl+Home in the grid, which shows the first 30 records of the
+// order; the bare engine reads those rows. First arg 1: the connection held; 0: a new one.
+// Second arg 1: both sides show each screen the person sees, the grid's 30 rows after the
+// new order (the current record, the first by Id, in the top row, and the 29 after it) and
+// after Ctrl+Home, the bare engine reading both; 0: the bare engine reads the last screen
+// alone.
+void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
+    const bool Held = State.range(0) != 0;
+    const bool EveryScreen = State.range(1) != 0;
+    Guarded(State, [&] {
+        TBareEngine& Engine = BareEngine(Kind);
+        TRounds Rounds(Engine, Held, "", R"("Id")");
+        const std::string Order = ByTitle ? "Name" : "City;Name";
+        const std::string BareOrder = ByTitle ? R"("Name", "Id")" : R"("City", "Name", "Id")";
+        TPair Pair(State, Engine.Heading(),
+                   (ByTitle ? "click the Name title + Ctrl+Home + 30 rows"
+                            : "order City;Name in the sort combo + Ctrl+Home + 30 rows") +
+                       Rounds.Suffix() +
+                       (EveryScreen ? ", bare shows both screens" : ", bare shows the last"));
+        for (auto _ : State) {
+            Rounds.Start();
+            // The record the form stands on (the first by Id), whose values the bare side
+            // holds as it shows them.
+            const std::string Key = Rounds.Form().KeyLiterals(Order);
+            Pair.Run(
+                [&](uint64_t& Sum) {
+                    TPeopleForm& Form = Rounds.Form();
+                    if (ByTitle)
+                        Form.ClickTitle("Name");
+                    else
+                        Form.PickOrder(Order);
+                    if (Form.Table().GetIndexFieldNames() != Order)
+                        throw std::runtime_error("Ordered by " +
+                                                 Form.Table().GetIndexFieldNames());
+                    if (EveryScreen)
+                        Form.FoldShown(Sum);
+                    Form.PressInGrid(platform::VK_HOME, {platform::ssCtrl});
+                    Form.FoldShown(Sum);
+                },
+                [&](uint64_t& Sum) {
+                    if (EveryScreen)
+                        Rounds.Bare().ReadFromRecord(BareOrder, Key, ShownRecords, Sum);
+                    Rounds.Bare().ReadFirst(BareOrder, ShownRecords, Sum);
+                });
+        }
+    });
+}
+
+void BM_SortComboCtrlHome(benchmark::State& State, TEngineKind Kind) {
+    BM_OrderCtrlHome(State, Kind, false);
+}
+
+void BM_TitleClickCtrlHome(benchmark::State& State, TEngineKind Kind) {
+    BM_OrderCtrlHome(State, Kind, true);
+}
+
+// Ctrl+End in the grid from the first record: the grid shows the last 30 records, beside the
+// bare engine reading them from the end.
+void BM_CtrlEnd(benchmark::State& State, TEngineKind Kind) {
+    const bool Held = State.range(0) != 0;
+    Guarded(State, [&] {
+        TBareEngine& Engine = BareEngine(Kind);
+        TRounds Rounds(Engine, Held, "", R"("Id")");
+        TPair Pair(State, Engine.Heading(), "Ctrl+End + last 30 rows" + Rounds.Suffix());
+        for (auto _ : State) {
+            Rounds.Start();
+            Pair.Run(
+                [&](uint64_t& Sum) {
+                    Rounds.Form().PressInGrid(platform::VK_END, {platform::ssCtrl});
+                    Rounds.Form().FoldShown(Sum);
+                },
+                [&](uint64_t& Sum) { Rounds.Bare().ReadLast(R"("Id")", ShownRecords, Sum); });
+        }
+    });
+}
+
+// Types Text into the locate edit from an empty edit, the table in Name order, the grid
+// showing the record found in
+// its top row and the 29 after it at each keystroke, beside the bare engine's search (the
+// skip scan of LocateEditBench) reading the same 30 rows for each prefix. Per keystroke;
+// each keystroke is also timed alone, and the slowest one is a figure of its own.
+void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& Text) {
+    const bool Held = State.range(0) != 0;
+    Guarded(State, [&] {
+        TBareEngine& Engine = BareEngine(Kind);
+        TRounds Rounds(Engine, Held, "Name", R"("Name", "Id")");
+        std::vector<std::vector<double>> VarnKeys(Text.size()), BareKeys(Text.size());
+        auto Timed = [](std::vector<double>& Times, auto&& Work) {
+            auto Start = Clock::now();
+            Work();
+            Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
+        };
+        const std::string Operation = "type '" + Text + "'" + Rounds.Suffix();
+        TPair Pair(State, Engine.Heading(), Operation + ", per keystroke",
+                   static_cast<int>(Text.size()));
+        Pair.PauseBeforeEachSide(std::chrono::milliseconds(2));
+        for (auto _ : State) {
+            Rounds.Start();
+            std::unique_ptr<TBareLocator> Bare = Rounds.Bare().Locator(true, ShownRecords);
+            Pair.Run(
+                [&](uint64_t& Sum) {
+                    for (size_t I = 0; I < Text.size(); ++I)
+                        Timed(VarnKeys[I], [&] {
+                            Rounds.Form().Type(Text[I]);
+                            Rounds.Form().FoldShown(Sum);
+                        });
+                },
+                [&](uint64_t& Sum) {
+                    for (size_t I = 0; I < Text.size(); ++I)
+                        Timed(BareKeys[I], [&] {
+                            if (!Bare->Find(Text.substr(0, I + 1), Sum))
+                                throw std::runtime_error("The bare search found nothing");
+                        });
+                });
+        }
+        size_t Slowest = 0;
+        for (size_t I = 1; I < Text.size(); ++I)
+            if (Median(VarnKeys[I]) > Median(VarnKeys[Slowest]))
+                Slowest = I;
+        Record({Engine.Heading(),
+                Operation + ": slowest keystroke ('" + Text.substr(0, Slowest + 1) + "')",
+                Median(VarnKeys[Slowest]), Median(BareKeys[Slowest]), false});
+    });
+}
+
+void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
+    const int Rounds = Kind == ekSQLite ? 40 : 20;
+    auto Both = [](benchmark::internal::Benchmark* Benchmark) { Benchmark->Arg(1)->Arg(0); };
+    RegisterTimed(Engine + "/BM_Open", BM_Open, Kind)->Apply(Both)->Iterations(Rounds);
+    auto BothAndScreens = [](benchmark::internal::Benchmark* Benchmark) {
+        Benchmark->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1});
+    };
+    RegisterTimed(Engine + "/BM_SortComboCtrlHome", BM_SortComboCtrlHome, Kind)
+        ->Apply(BothAndScreens)
+        ->Iterations(Rounds);
+    RegisterTimed(Engine + "/BM_TitleClickCtrlHome", BM_TitleClickCtrlHome, Kind)
+        ->Apply(BothAndScreens)
+        ->Iterations(Rounds);
+    RegisterTimed(Engine + "/BM_CtrlEnd", BM_CtrlEnd, Kind)->Apply(Both)->Iterations(Rounds);
+    for (const char* Text : {"Benson", "Morley", "Wilton"})
+        RegisterTimed(Engine + "/BM_TypeText/" + Text, BM_TypeText, Kind, std::string(Text))
+            ->Apply(Both)
+            ->Iterations(Rounds);
+}
+
+}  // namespace
+
+}  // namespace varnbench
+
+int main(int argc, char** argv) {
+    using namespace varnbench;
+    return RunBenchmarkProgram(
+        argc, argv, [](bool WithPostgres) { ForEachEngine(WithPostgres, RegisterBenchmarks); },
+        "A form with a grid, a locate edit and a sort combo box beside the bare engine, same run");
+}
