@@ -186,14 +186,14 @@ TRect TDesigner::ComponentRect(const TComponent* Component) const {
         return {Corner.X, Corner.Y, Corner.X + Control->GetWidth(),
                 Corner.Y + Control->GetHeight()};
     }
-    // Icons stand in a column along the form's right edge.
+    // Icons stand in a column along the right edge of what shows of the form.
     std::vector<TComponent*> Icons = IconComponents();
     auto It = std::find(Icons.begin(), Icons.end(), Component);
     int Index = static_cast<int>(It - Icons.begin());
     int FormWidth = 0;
     if (auto* FormControl = dynamic_cast<const TControl*>(Form()))
         FormWidth = FormControl->GetWidth();
-    int Left = std::max(0, FormWidth - IconSize - 8);
+    int Left = std::max(0, std::min(FormWidth, FShownWidth) - IconSize - 8);
     int Top = 8 + Index * (IconSize + 6);
     return {Left, Top, Left + IconSize, Top + IconSize};
 }

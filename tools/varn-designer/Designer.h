@@ -65,6 +65,9 @@ class TDesigner {
     // The components of the form that show as icons, in their order.
     std::vector<TComponent*> IconComponents() const;
     static constexpr int IconSize = 28;
+    // How much of the form's width shows: the icons stand in a column at the right of what
+    // shows. No limit at first.
+    void SetShownWidth(int Value) { FShownWidth = Value; }
 
     // ---- Changes (each one step of the history) ----
     // Makes a component of ClassName, named as the designer names them, selects it alone
@@ -104,6 +107,7 @@ class TDesigner {
     TFormDocument FDocument;
     std::vector<String> FSelection;  // names, which outlive the form's being made anew
     std::set<String> FExpanded;
+    int FShownWidth = 1 << 20;
 };
 
 // The selection names the components by their names; a component without a name (a part

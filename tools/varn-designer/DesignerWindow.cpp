@@ -194,6 +194,11 @@ std::vector<TRect> TFormSurface::Handles(const TRect& R) {
     return Result;
 }
 
+void TFormSurface::SetBounds(int Left, int Top, int Width, int Height) {
+    TWinControl::SetBounds(Left, Top, Width, Height);
+    FDesigner.SetShownWidth(Width - 2 * FormOrigin.X);
+}
+
 void TFormSurface::PaintIcon(TCanvas& Canvas, TComponent* Component) {
     TRect R = FDesigner.ComponentRect(Component);
     DrawButtonFace(Canvas, R, false);
@@ -442,19 +447,35 @@ int TInspector::RowIndex(const String& Property, const String& Member) const {
 }
 
 TRect TInspector::RowRect(int Index) const {
-    int Top = HeaderHeight + Index * RowHeight;
-    return {0, Top, GetWidth(), Top + RowHeight};
+    int Top = HeaderHeight + (Index - FTopRow) * RowHeight;
+    return {0, Top, RowsWidth(), Top + RowHeight};
+}
+
+int TInspector::RowsShown() const {
+    return std::max(1, (GetHeight() - HeaderHeight) / RowHeight);
+}
+
+TRect TInspector::ScrollBarRect() const {
+    return {GetWidth() - ScrollBarWidth, HeaderHeight, GetWidth(), GetHeight()};
+}
+
+void TInspector::SetTopRow(int Value) {
+    int Last = std::max(0, static_cast<int>(FRows.size()) - RowsShown());
+    FTopRow = std::clamp(Value, 0, Last);
+    PlaceEditor();
+    Invalidate();
 }
 
 void TInspector::Refresh() {
     FRows = FDesigner.InspectorRows();
     FEditedRow = RowIndex(FEditedProperty, FEditedMember);
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, static_cast<int>(FRows.size()) - RowsShown()));
     PlaceEditor();
     Invalidate();
 }
 
 void TInspector::PlaceEditor() {
-    bool Editing = FEditedRow >= 0;
+    bool Editing = FEditedRow >= FTopRow && FEditedRow < FTopRow + RowsShown();
     const TInspectorRow* Row = Editing ? &FRows[static_cast<size_t>(FEditedRow)] : nullptr;
     bool List = Editing && Row->HasValueList;
     FTextEditor->SetVisible(Editing && !List);
@@ -463,7 +484,7 @@ void TInspector::PlaceEditor() {
         return;
     TRect R = RowRect(FEditedRow);
     TWinControl* Editor = List ? static_cast<TWinControl*>(FListEditor) : FTextEditor;
-    Editor->SetBounds(NameWidth(), R.Top - 1, GetWidth() - NameWidth(), RowHeight + 2);
+    Editor->SetBounds(NameWidth(), R.Top - 1, RowsWidth() - NameWidth(), RowHeight + 2);
     if (List) {
         FListEditor->GetItems()->Clear();
         for (const String& Value : FDesigner.RowValues(*Row))
@@ -482,6 +503,10 @@ void TInspector::EditRow(int Index) {
     FEditedRow = Index;
     FEditedProperty = FRows[static_cast<size_t>(Index)].Property;
     FEditedMember = FRows[static_cast<size_t>(Index)].Member;
+    if (Index < FTopRow)
+        FTopRow = Index;
+    else if (Index >= FTopRow + RowsShown())
+        FTopRow = Index - RowsShown() + 1;
     PlaceEditor();
     TWinControl* Editor = FListEditor->GetVisible() ? static_cast<TWinControl*>(FListEditor)
                                                     : FTextEditor;
@@ -544,7 +569,8 @@ void TInspector::Paint(TCanvas& Canvas) {
     DrawButtonFace(Canvas, HeaderRect, false);
     Canvas.Brush.Style = bsClear;
     Canvas.TextOut(6, CenteredTextTop(Canvas, HeaderRect), Header);
-    for (size_t I = 0; I < FRows.size(); ++I) {
+    size_t Last = std::min(FRows.size(), static_cast<size_t>(FTopRow + RowsShown() + 1));
+    for (size_t I = static_cast<size_t>(FTopRow); I < Last; ++I) {
         const TInspectorRow& Row = FRows[I];
         TRect R = RowRect(static_cast<int>(I));
         bool Edited = static_cast<int>(I) == FEditedRow;
@@ -552,7 +578,7 @@ void TInspector::Paint(TCanvas& Canvas) {
         Canvas.Brush.Color = Edited ? clHighlight : clBtnFace;
         Canvas.FillRect({0, R.Top, NameWidth(), R.Bottom});
         Canvas.Brush.Color = cl3DLight;
-        Canvas.FillRect({0, R.Bottom - 1, GetWidth(), R.Bottom});
+        Canvas.FillRect({0, R.Bottom - 1, RowsWidth(), R.Bottom});
         Canvas.FillRect({NameWidth() - 1, R.Top, NameWidth(), R.Bottom});
         Canvas.Brush.Style = bsClear;
         Canvas.Font.SetColor(Edited ? clHighlightText : clWindowText);
@@ -562,18 +588,29 @@ void TInspector::Paint(TCanvas& Canvas) {
         Canvas.TextRect({2, R.Top, NameWidth() - 2, R.Bottom}, 2, CenteredTextTop(Canvas, R),
                         Caption);
         Canvas.Font.SetColor(Row.ReadOnly ? clGrayText : clNavy);
-        Canvas.TextRect({NameWidth() + 2, R.Top, GetWidth() - 2, R.Bottom}, NameWidth() + 4,
+        Canvas.TextRect({NameWidth() + 2, R.Top, RowsWidth() - 2, R.Bottom}, NameWidth() + 4,
                         CenteredTextTop(Canvas, R), Row.Value);
     }
     Canvas.Brush.Style = bsSolid;
     Canvas.Font.SetColor(clWindowText);
+    if (HasScrollBar()) {
+        double Hidden = static_cast<double>(FRows.size()) - RowsShown();
+        DrawVertScrollBar(Canvas, ScrollBarRect(), FTopRow / Hidden,
+                          static_cast<double>(RowsShown()) / static_cast<double>(FRows.size()));
+    }
 }
 
 void TInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TWinControl::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft || Y < HeaderHeight)
         return;
-    int Index = (Y - HeaderHeight) / RowHeight;
+    if (HasScrollBar() && ScrollBarRect().Contains({X, Y})) {
+        TRect Bar = ScrollBarRect();
+        bool Up = Y < Bar.Top + Bar.Height() / 2;
+        SetTopRow(FTopRow + (Up ? -RowsShown() : RowsShown()));
+        return;
+    }
+    int Index = FTopRow + (Y - HeaderHeight) / RowHeight;
     if (Index >= static_cast<int>(FRows.size()))
         return;
     const TInspectorRow& Row = FRows[static_cast<size_t>(Index)];
@@ -626,7 +663,7 @@ TDesignerWindow::TDesignerWindow(TComponent* AOwner, TDesigner& Designer)
     };
     FInspector = new TInspector(this, Designer);
     FInspector->SetParent(this);
-    FInspector->SetBounds(0, 0, 300, 400);
+    FInspector->SetBounds(0, 0, 340, 400);
     FInspector->SetAlign(alLeft);
     FSurface = new TFormSurface(this, Designer, *FPalette);
     FSurface->SetParent(this);
@@ -669,6 +706,17 @@ TTextButton* TDesignerWindow::Button(const String& Caption) const {
         if (Button->GetText() == Caption)
             return Button;
     return nullptr;
+}
+
+void TDesignerWindow::FitToForm(int MaxWidth, int MaxHeight) {
+    auto* Form = dynamic_cast<TControl*>(FDesigner.Form());
+    if (Form == nullptr)
+        return;
+    int Around = 2 * TFormSurface::FormOrigin.X;
+    int Width = FInspector->GetWidth() + Form->GetWidth() + Around;
+    int Height = GetHeight() - FSurface->GetHeight() + Form->GetHeight() + Around;
+    SetBounds(GetLeft(), GetTop(), std::clamp(Width, 800, MaxWidth),
+              std::clamp(Height, 560, MaxHeight));
 }
 
 void TDesignerWindow::WatchForm() {

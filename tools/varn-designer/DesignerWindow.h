@@ -83,6 +83,7 @@ class TFormSurface : public TWinControl {
     // top-left corner.
     static std::vector<TRect> Handles(const TRect& Rect);
 
+    void SetBounds(int Left, int Top, int Width, int Height) override;
     void Paint(TCanvas& Canvas) override;
     // A change was made: the window brings the rest up to date.
     std::function<void()> OnChanged;
@@ -126,8 +127,16 @@ class TInspector : public TWinControl {
     const std::vector<TInspectorRow>& Rows() const { return FRows; }
     // The row of a property (and member), or -1.
     int RowIndex(const String& Property, const String& Member = "") const;
-    // Where a row is, in client coordinates.
+    // Where a row is, in client coordinates (above or below the client area when it is
+    // scrolled out of sight).
     TRect RowRect(int Index) const;
+    // The first row shown, and how many rows fit. While there are more rows than fit, a
+    // scroll bar at the right scrolls a page at a click above or below its thumb.
+    int GetTopRow() const { return FTopRow; }
+    void SetTopRow(int Value);
+    int RowsShown() const;
+    bool HasScrollBar() const { return static_cast<int>(FRows.size()) > RowsShown(); }
+    TRect ScrollBarRect() const;
     // Puts the editor on a row, with the row's value.
     void EditRow(int Index);
     int GetEditedRow() const { return FEditedRow; }
@@ -150,10 +159,12 @@ class TInspector : public TWinControl {
     void PlaceEditor();
     void EditorKeyDown(Word& Key, TShiftState Shift);
     String EditorText() const;
-    int NameWidth() const { return GetWidth() * 2 / 5; }
+    int NameWidth() const { return RowsWidth() / 2; }
+    int RowsWidth() const { return GetWidth() - (HasScrollBar() ? platform::ScrollBarWidth : 0); }
     TDesigner& FDesigner;
     std::vector<TInspectorRow> FRows;
     int FEditedRow = -1;
+    int FTopRow = 0;
     String FEditedProperty;
     String FEditedMember;
     platform::TEdit* FTextEditor;
@@ -189,6 +200,9 @@ class TDesignerWindow : public TForm {
     // Whether unsaved changes may be thrown away: true without any, else as the user
     // answers (Yes saves first).
     bool MayDiscard();
+    // Grows or shrinks the window so that the designed form shows whole, within
+    // MaxWidth x MaxHeight.
+    void FitToForm(int MaxWidth, int MaxHeight);
     // Brings caption, inspector and status up to date after a change.
     void Changed();
     // The window's shortcuts: Ctrl+Z, Ctrl+Y, Ctrl+S, Ctrl+O, Ctrl+N, F9.

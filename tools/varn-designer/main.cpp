@@ -1,14 +1,20 @@
 // varn-designer: installs the packages varnrt and varndt into the designer host and shows
-// the palette, a property's value list, a package's bitmap, or what a form file holds.
+// the palette, a property's value list, a package's bitmap, or what a form file holds; or
+// opens the designer's window on a form file.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 
+#include "DesignerWindow.h"
+#include "platform/controls/Input.h"
 #include "platform/data/DBEngine.h"
 #include "platform/design/DesignHost.h"
 #include "platform/design/FormFiles.h"
+#include "platform/window/Application.h"
+#include "platform/window/Pictures.h"
 
 namespace {
 
@@ -21,6 +27,14 @@ const char Usage[] =
     "  values CLASS PROPERTY  the value list of a property, through its editor\n"
     "  bitmap NAME FILE       writes the bitmap resource NAME of the packages to FILE\n"
     "  check FORMFILE         reads a form in the designing state and shows what it holds\n"
+    "  edit [EDITOPTION]... [FORMFILE]\n"
+    "                         the designer's window on the form file, or on a new form\n"
+    "Edit options:\n"
+    "  --screenshot FILE      draws the window off screen into FILE (PNG) instead of\n"
+    "                         showing it: palette, form and inspector, a component selected\n"
+    "  --select NAME          selects the component NAME (else the first title sort, else\n"
+    "                         the first component)\n"
+    "  --drop-down PROPERTY   opens the inspector's value list of PROPERTY\n"
     "Options:\n"
     "  --package-dir DIR      looks for the packages in DIR first (repeatable)\n"
     "  --alias NAME=PATH      the database name NAME stands for the SQLite file PATH\n"
@@ -117,6 +131,83 @@ void CheckForm(TDesignHost& Host, const String& File) {
         ShowComponent(Host, Form->Components(I));
 }
 
+// What the options of the edit command ask for.
+struct TEditOptions {
+    String Screenshot;
+    String Select;
+    String DropDown;
+    String FormFile;
+};
+
+// Reads the edit command's options; false when they are not understood.
+bool ReadEditOptions(const std::vector<String>& Args, TEditOptions& Options) {
+    for (size_t At = 1; At < Args.size(); ++At) {
+        const String& Arg = Args[At];
+        String* Value = Arg == "--screenshot" ? &Options.Screenshot
+                        : Arg == "--select"   ? &Options.Select
+                        : Arg == "--drop-down" ? &Options.DropDown
+                                              : nullptr;
+        if (Value != nullptr && At + 1 < Args.size())
+            *Value = Args[++At];
+        else if (Arg.rfind("--", 0) != 0 && Options.FormFile.empty())
+            Options.FormFile = Arg;
+        else
+            return false;
+    }
+    return true;
+}
+
+// The component a picture shows selected: the one named, else the first title sort, else
+// the first component of the form.
+TComponent* PictureSelection(const designer::TDesigner& Designer, const String& Name) {
+    TComponent* Form = Designer.Form();
+    if (!Name.empty()) {
+        if (TComponent* Named = Form->FindComponent(Name))
+            return Named;
+        throw Exception("The form has no component " + Name);
+    }
+    for (int I = 0; I < Form->ComponentCount(); ++I)
+        if (ClassInfoOf(Form->Components(I))->Name() == "TDBGridTitleSort")
+            return Form->Components(I);
+    for (int I = 0; I < Form->ComponentCount(); ++I)
+        if (designer::IsFormComponent(Form->Components(I)))
+            return Form->Components(I);
+    return nullptr;
+}
+
+int Edit(TDesignHost& Host, const TEditOptions& Options) {
+    if (!Options.Screenshot.empty())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application()->Initialize();
+    designer::RegisterPlatformPalette();
+    designer::RegisterDesignerEditors();
+    designer::TDesigner Designer(Host);
+    if (!Options.FormFile.empty())
+        Designer.Document().Open(Options.FormFile);
+    std::unique_ptr<designer::TDesignerWindow> Window =
+        std::make_unique<designer::TDesignerWindow>(nullptr, Designer);
+    Window->OnShowForm = [](TCustomForm& Form) { Application()->ShowForm(Form); };
+    Window->FitToForm(1270, 1000);
+    if (Options.Screenshot.empty()) {
+        Application()->SetMainForm(Window.get());
+        Application()->Run();
+        return 0;
+    }
+    Designer.Select(PictureSelection(Designer, Options.Select));
+    Window->Changed();
+    if (!Options.DropDown.empty()) {
+        designer::TInspector& Inspector = Window->Inspector();
+        int Row = Inspector.RowIndex(Options.DropDown);
+        if (Row < 0)
+            throw Exception("The selection has no property " + Options.DropDown);
+        Inspector.EditRow(Row);
+        if (Inspector.ListEditor().GetVisible())
+            TInput(*Window).OpenList(Inspector.ListEditor());
+    }
+    SavePicture(PaintFormToImage(*Window), Options.Screenshot);
+    return 0;
+}
+
 // A command's name and the number of its arguments.
 struct TCommand {
     const char* Name;
@@ -126,6 +217,8 @@ struct TCommand {
 const TCommand Commands[] = {{"palette", 0}, {"values", 2}, {"bitmap", 2}, {"check", 1}};
 
 bool IsCommand(const std::vector<String>& Command) {
+    if (!Command.empty() && Command[0] == "edit")
+        return true;
     return !Command.empty() &&
            std::any_of(std::begin(Commands), std::end(Commands), [&](const TCommand& C) {
                return Command[0] == C.Name && Command.size() == C.Arguments + 1;
@@ -192,7 +285,9 @@ int Run(const std::vector<String>& Args) {
         return 0;
     }
     const std::vector<String>& Command = Options.Command;
-    if (!Understood || !IsCommand(Command)) {
+    TEditOptions EditOptions;
+    if (!Understood || !IsCommand(Command) ||
+        (Command[0] == "edit" && !ReadEditOptions(Command, EditOptions))) {
         std::cerr << Usage;
         return 2;
     }
@@ -206,6 +301,8 @@ int Run(const std::vector<String>& Args) {
         ShowValues(Host, Command[1], Command[2]);
     else if (Command[0] == "bitmap")
         WriteBitmap(Host, Command[1], Command[2]);
+    else if (Command[0] == "edit")
+        return Edit(Host, EditOptions);
     else
         CheckForm(Host, Command[1]);
     return 0;
