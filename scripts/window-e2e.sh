@@ -3,12 +3,17 @@
 # customer browser in it (a data grid over the sample table, its title sort and its search
 # box), sends real X mouse clicks and key presses to it with xdotool, and checks, from the
 # state the demo writes to a file, that the table was sorted by the clicked titles and moved
-# to the typed name. Always stops the demo and the X server, also on failure.
+# to the typed name. Always stops the demo and the X server, also on failure. Given the
+# designer too, it also designs a form in it (window-e2e-designer.sh).
 #
-#   scripts/window-e2e.sh VARN_DEMO
+#   scripts/window-e2e.sh VARN_DEMO [VARN_DESIGNER PACKAGE_DIR]
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: window-e2e.sh VARN_DEMO" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 3 ] ||
+    { echo "usage: window-e2e.sh VARN_DEMO [VARN_DESIGNER PACKAGE_DIR]" >&2; exit 2; }
 demo=$1
+designer=${2:-}
+package_dir=${3:-}
+designer_pid=
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null ||
         { echo "window-e2e.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -18,7 +23,7 @@ dir=$(mktemp -d /tmp/varn-e2e.XXXXXX)
 xvfb_pid=
 demo_pid=
 cleanup() {
-    for pid in $demo_pid $xvfb_pid; do
+    for pid in $demo_pid $designer_pid $xvfb_pid; do
         kill -TERM "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -95,3 +100,4 @@ wait_for "search: "
 xdotool type --delay 60 "Smi"
 wait_for "current: Smith"  # the first by Name, whose order ignores letter case
 echo "window-e2e.sh: sorted by the clicked titles and moved to the typed names"
+[ -z "$designer" ] || . "$(dirname "$0")/window-e2e-designer.sh"

@@ -67,12 +67,10 @@ class DesignerWindowTest : public testing_support::DesignerFixture {
         for (int I = 0; I < Palette.PageCount(); ++I)
             if (Palette.PageName(I) == Page)
                 Click(At(Palette, Palette.TabRect(I)));
-        std::vector<TPalettePage> Pages = PalettePages();
-        for (const TPalettePage& P : Pages)
-            if (P.Name == Page)
-                for (size_t I = 0; I < P.Entries.size(); ++I)
-                    if (P.Entries[I].ComponentClass->Name() == ClassName)
-                        Click(At(Palette, Palette.EntryRect(static_cast<int>(I))));
+        const std::vector<TPaletteEntry>& Entries = Palette.PageEntries(Palette.GetActivePage());
+        for (size_t I = 0; I < Entries.size(); ++I)
+            if (Entries[I].ComponentClass->Name() == ClassName)
+                Click(At(Palette, Palette.EntryRect(static_cast<int>(I))));
         ASSERT_EQ(Palette.GetChosenClass(), ClassName);
     }
     void ClickRow(const String& Property, const String& Member = "") {

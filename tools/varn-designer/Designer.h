@@ -41,6 +41,7 @@ class TDesigner {
     explicit TDesigner(TDesignHost& Host);
 
     TFormDocument& Document() { return FDocument; }
+    const TFormDocument& Document() const { return FDocument; }
     TDesignHost& Host() { return FHost; }
     TComponent* Form() const { return FDocument.Form(); }
 

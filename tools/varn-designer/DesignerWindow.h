@@ -42,6 +42,10 @@ class TPaletteBar : public platform::TControl {
     int PageCount() const { return static_cast<int>(FPages.size()); }
     const String& PageName(int Index) const { return FPages[static_cast<size_t>(Index)].Name; }
     int GetActivePage() const { return FActivePage; }
+    // The entries of a page. REQUIRES: 0 <= Index < PageCount().
+    const std::vector<platform::TPaletteEntry>& PageEntries(int Index) const {
+        return FPages[static_cast<size_t>(Index)].Entries;
+    }
     void SetActivePage(int Index);
     // The class chosen for placing, or empty.
     const String& GetChosenClass() const { return FChosen; }

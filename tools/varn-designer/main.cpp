@@ -2,6 +2,7 @@
 // the palette, a property's value list, a package's bitmap, or what a form file holds; or
 // opens the designer's window on a form file.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,9 @@ const char Usage[] =
     "  --select NAME          selects the component NAME (else the first title sort, else\n"
     "                         the first component)\n"
     "  --drop-down PROPERTY   opens the inspector's value list of PROPERTY\n"
+    "  --state FILE           with the window: keeps FILE up to date with where the palette\n"
+    "                         entries, the form and the inspector's rows are, what is\n"
+    "                         selected and whether the form is saved (for tests)\n"
     "Options:\n"
     "  --package-dir DIR      looks for the packages in DIR first (repeatable)\n"
     "  --alias NAME=PATH      the database name NAME stands for the SQLite file PATH\n"
@@ -134,6 +138,7 @@ void CheckForm(TDesignHost& Host, const String& File) {
 // What the options of the edit command ask for.
 struct TEditOptions {
     String Screenshot;
+    String State;
     String Select;
     String DropDown;
     String FormFile;
@@ -146,6 +151,7 @@ bool ReadEditOptions(const std::vector<String>& Args, TEditOptions& Options) {
         String* Value = Arg == "--screenshot" ? &Options.Screenshot
                         : Arg == "--select"   ? &Options.Select
                         : Arg == "--drop-down" ? &Options.DropDown
+                        : Arg == "--state"    ? &Options.State
                                               : nullptr;
         if (Value != nullptr && At + 1 < Args.size())
             *Value = Args[++At];
@@ -175,6 +181,55 @@ TComponent* PictureSelection(const designer::TDesigner& Designer, const String& 
     return nullptr;
 }
 
+String PointText(TPoint P) {
+    return IntToStr(P.X) + " " + IntToStr(P.Y);
+}
+
+// What a test of the window reads: where things are (in the window's coordinates), what is
+// selected, and whether the form is saved.
+String WindowState(designer::TDesignerWindow& Window, const designer::TDesigner& Designer) {
+    String State;
+    designer::TPaletteBar& Palette = Window.Palette();
+    const std::vector<TPaletteEntry>& Entries = Palette.PageEntries(Palette.GetActivePage());
+    for (size_t I = 0; I < Entries.size(); ++I) {
+        TRect R = Palette.EntryRect(static_cast<int>(I));
+        State += "palette " + Entries[I].ComponentClass->Name() + ": " +
+                 PointText(Palette.ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2})) +
+                 "\n";
+    }
+    State += "form: " +
+             PointText(Window.Surface().ClientToForm(designer::TFormSurface::ToSurface({0, 0}))) +
+             "\n";
+    designer::TInspector& Inspector = Window.Inspector();
+    for (int I = Inspector.GetTopRow();
+         I < Inspector.GetTopRow() + Inspector.RowsShown() &&
+         I < static_cast<int>(Inspector.Rows().size());
+         ++I) {
+        const designer::TInspectorRow& Row = Inspector.Rows()[static_cast<size_t>(I)];
+        if (!Row.Member.empty())
+            continue;
+        TRect R = Inspector.RowRect(I);
+        State += "row " + Row.Property + ": " +
+                 PointText(Inspector.ClientToForm({R.Right * 3 / 4, (R.Top + R.Bottom) / 2})) +
+                 " = " + Row.Value + "\n";
+    }
+    String Selected;
+    for (TComponent* Component : Designer.Selection())
+        Selected += (Selected.empty() ? "" : " ") + Component->GetName();
+    State += "selected: " + Selected + "\n";
+    State += String("modified: ") + (Designer.Document().Modified() ? "yes" : "no") + "\n";
+    return State;
+}
+
+// Writes Text to Path whole: readers never see half a state.
+void WriteStateFile(const String& Path, const String& Text) {
+    {
+        std::ofstream Out(Path + ".part", std::ios::binary | std::ios::trunc);
+        Out << Text;
+    }
+    std::rename((Path + ".part").c_str(), Path.c_str());
+}
+
 int Edit(TDesignHost& Host, const TEditOptions& Options) {
     if (!Options.Screenshot.empty())
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -190,7 +245,14 @@ int Edit(TDesignHost& Host, const TEditOptions& Options) {
     Window->FitToForm(1270, 1000);
     if (Options.Screenshot.empty()) {
         Application()->SetMainForm(Window.get());
+        if (!Options.State.empty())
+            Application()->OnIdle = [&, Written = String()](TObject*) mutable {
+                String State = WindowState(*Window, Designer);
+                if (State != Written)
+                    WriteStateFile(Options.State, Written = State);
+            };
         Application()->Run();
+        Application()->OnIdle = nullptr;
         return 0;
     }
     Designer.Select(PictureSelection(Designer, Options.Select));
