@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "DesignerWindow.h"
 #include "design/DesignerFixture.h"
@@ -169,6 +170,9 @@ TEST_F(DesignerWindowTest, PlaceConfigureSave_WithMouseAndKeysAlone) {
     EXPECT_NE(Saved.find("    DataSource = CustomerSource\n"), String::npos) << Saved;
     EXPECT_NE(Saved.find("    AutoLocate = alReturnKey\n"), String::npos) << Saved;
     EXPECT_EQ(Saved.rfind(ReadTextFile(CustomersForm()).substr(0, 700), 0), 0u);
+    // The demo reads it as it reads the shipped form.
+    String Demo = String(VARN_DEMO) + " " + Path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(Demo.c_str()), 0) << Demo;
 }
 
 TEST_F(DesignerWindowTest, Keys_MoveResizeDeleteUndoRedo) {

@@ -231,14 +231,14 @@ void WriteStateFile(const String& Path, const String& Text) {
 }
 
 int Edit(TDesignHost& Host, const TEditOptions& Options) {
-    if (!Options.Screenshot.empty())
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application()->Initialize();
     designer::RegisterPlatformPalette();
     designer::RegisterDesignerEditors();
     designer::TDesigner Designer(Host);
     if (!Options.FormFile.empty())
         Designer.Document().Open(Options.FormFile);
+    if (!Options.Screenshot.empty())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application()->Initialize();
     std::unique_ptr<designer::TDesignerWindow> Window =
         std::make_unique<designer::TDesignerWindow>(nullptr, Designer);
     Window->OnShowForm = [](TCustomForm& Form) { Application()->ShowForm(Form); };
