@@ -317,6 +317,18 @@ TEST_F(DesignerWindowTest, Files_UnsavedChangesAreAskedAbout) {
     EXPECT_EQ(Window->GetCaption(), "Varn Designer - (new form)");
     EXPECT_EQ(ReadTextFile(CustomersForm()), Shipped);
 
+    // Closing the window asks too.
+    EXPECT_TRUE(Window->CloseQuery());  // nothing to lose
+    Designer->Place("TTable", {});
+    Dialogs.Next = mrCancel;
+    EXPECT_FALSE(Window->CloseQuery());
+    Dialogs.Next = mrNo;
+    EXPECT_TRUE(Window->CloseQuery());
+    EXPECT_EQ(Dialogs.Said.size(), 4u);
+    EXPECT_EQ(Dialogs.Said.back(), "Save the changes to the new form?");
+    Dialogs.Said.resize(2);
+    Designer->Document().New();
+
     // A file that cannot be read opens nothing and says where.
     String Bad = File("bad.form");
     std::ofstream(Bad) << "object F: TForm\n  object X: TNoSuchClass\n  end\nend\n";

@@ -760,6 +760,10 @@ bool TDesignerWindow::MayDiscard() {
     }
 }
 
+bool TDesignerWindow::CloseQuery() {
+    return TForm::CloseQuery() && MayDiscard();
+}
+
 void TDesignerWindow::NewForm() {
     if (MayDiscard())
         FDesigner.Document().New();

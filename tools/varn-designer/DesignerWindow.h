@@ -204,6 +204,8 @@ class TDesignerWindow : public TForm {
     // Whether unsaved changes may be thrown away: true without any, else as the user
     // answers (Yes saves first).
     bool MayDiscard();
+    // The window closes only when the changes may be thrown away.
+    bool CloseQuery() override;
     // Grows or shrinks the window so that the designed form shows whole, within
     // MaxWidth x MaxHeight.
     void FitToForm(int MaxWidth, int MaxHeight);
