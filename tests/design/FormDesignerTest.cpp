@@ -267,6 +267,28 @@ TEST_F(FormDesignerTest, Inspector_RowsByKindOfProperty) {
               "[fgoNonTableValueList,fgoStrictOperators]");
 }
 
+TEST_F(FormDesignerTest, Inspector_RenamesAComponentAndWhatReferToItFollows) {
+    Designer->Document().Open(CustomersForm());
+    Designer->Select(Named(*Designer, "Search"));
+    ASSERT_EQ(Designer->InspectorRows().front().Property, "Name");
+    EXPECT_EQ(Designer->InspectorRows().front().Value, "Search");
+    for (const char* Wrong : {"1Search", "Grid", ""}) {
+        EXPECT_THROW(Designer->SetRowValue(RowOf(*Designer, "Name"), Wrong), Exception) << Wrong;
+        EXPECT_FALSE(Designer->Document().Modified()) << Wrong;
+    }
+    Designer->SetRowValue(RowOf(*Designer, "Name"), "Finder");
+    EXPECT_EQ(RowOf(*Designer, "Name").Value, "Finder");
+    const String& Text = Designer->Document().Text();
+    EXPECT_NE(Text.find("    RelatedComponent = Finder\n"), String::npos) << Text;
+    EXPECT_NE(Text.find("  object Finder: TDBLocateEdit\n"), String::npos) << Text;
+    Designer->Undo();
+    EXPECT_EQ(Designer->Document().Text(), ReadTextFile(CustomersForm()));
+    EXPECT_EQ(RowOf(*Designer, "Name").Value, "Search");
+    // Several selected have no name row.
+    Designer->Select(Named(*Designer, "Grid"), true);
+    EXPECT_NE(Designer->InspectorRows().front().Property, "Name");
+}
+
 TEST_F(FormDesignerTest, Selection_ClickShiftClickAndRubberBand) {
     Designer->Document().Open(CustomersForm());
     TComponent* Search = Named(*Designer, "Search");

@@ -270,11 +270,30 @@ void TDesigner::DeleteSelection() {
 }
 
 void TDesigner::Undo() {
-    FDocument.Undo();
+    KeepingSelection([this] { FDocument.Undo(); });
 }
 
 void TDesigner::Redo() {
-    FDocument.Redo();
+    KeepingSelection([this] { FDocument.Redo(); });
+}
+
+void TDesigner::KeepingSelection(const std::function<void()>& Step) {
+    // A selected component that has no name after the step was renamed by it: it is the
+    // one at its place in the form.
+    std::vector<std::pair<String, int>> Places;
+    for (const String& Name : FSelection)
+        for (int I = 0; I < Form()->ComponentCount(); ++I)
+            if (SameText(Form()->Components(I)->GetName(), Name))
+                Places.emplace_back(Name, I);
+    Step();
+    FSelection.clear();
+    for (const auto& Place : Places) {
+        TComponent* Component = Form()->FindComponent(Place.first);
+        if (Component == nullptr && Place.second < Form()->ComponentCount())
+            Component = Form()->Components(Place.second);
+        if (IsFormComponent(Component) && !IsSelected(Component))
+            FSelection.push_back(Component->GetName());
+    }
 }
 
 // ---- The object inspector ----
@@ -284,6 +303,13 @@ std::vector<TInspectorRow> TDesigner::InspectorRows() const {
     std::vector<TComponent*> Selected = Selection();
     if (Selected.empty())
         return Rows;
+    // A single component's name comes first; references to it follow a new one.
+    if (Selected.size() == 1) {
+        TInspectorRow Name;
+        Name.Property = NameProperty;
+        Name.Value = Selected[0]->GetName();
+        Rows.push_back(Name);
+    }
     for (const TPropertyInfo* Property : ClassInfoOf(Selected[0])->Properties()) {
         std::unique_ptr<TPropertyEditor> Editor;
         try {
@@ -330,6 +356,18 @@ std::vector<String> TDesigner::RowValues(const TInspectorRow& Row) const {
 
 void TDesigner::SetRowValue(const TInspectorRow& Row, const String& Value) {
     std::vector<TComponent*> Selected = Selection();
+    if (Row.Property == NameProperty && Selected.size() == 1) {
+        TComponent* Component = Selected[0];
+        String Old = Component->GetName();
+        // A component without a name would be no component of the form.
+        if (Trim(Value).empty())
+            throw EDesignError("A component of the form needs a name");
+        FDocument.Change([&] { Component->SetName(Trim(Value)); });
+        for (String& Name : FSelection)
+            if (SameText(Name, Old))
+                Name = Component->GetName();
+        return;
+    }
     if (Row.Member.empty()) {
         FDocument.Change([&] { FHost.SetPropertyValue(Selected, Row.Property, Value); });
         return;

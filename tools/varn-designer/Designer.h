@@ -3,6 +3,7 @@
 // read and set through the property editors. Every change is one step of undo and redo.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -37,6 +38,9 @@ struct TInspectorRow {
 
 class TDesigner {
   public:
+    // The inspector's row of a component's name, which is no published property.
+    static constexpr const char* NameProperty = "Name";
+
     // REQUIRES: Host outlives the designer, with the packages installed.
     explicit TDesigner(TDesignHost& Host);
 
@@ -87,13 +91,14 @@ class TDesigner {
     void Redo();
 
     // ---- The object inspector ----
-    // The published properties that every selected component has and that one editor can
-    // edit for all of them, in the first one's order; the members of expanded sets follow
-    // their set.
+    // The row of a single component's name, first of all, then the published properties
+    // that every selected component has and that one editor can edit for all of them, in
+    // the first one's order; the members of expanded sets follow their set.
     std::vector<TInspectorRow> InspectorRows() const;
     // Sets a row's value, typed or picked, on every selected component through the
-    // property's editor (a member row includes or excludes its member). Wrong input fails
-    // with EDesignError, and every value stays as it was.
+    // property's editor (a member row includes or excludes its member; the name row
+    // renames). Wrong input fails with EDesignError (a name that is no identifier or is
+    // taken, with EComponentError), and every value stays as it was.
     void SetRowValue(const TInspectorRow& Row, const String& Value);
     // The values a row offers in its drop-down, in the order the editor asks for.
     std::vector<String> RowValues(const TInspectorRow& Row) const;
@@ -102,6 +107,8 @@ class TDesigner {
 
   private:
     void FormReplaced();
+    // Runs a step of the history, keeping the selection on the same components.
+    void KeepingSelection(const std::function<void()>& Step);
     std::vector<TComponent*> SelectedComponents() const;
 
     TDesignHost& FHost;
