@@ -24,13 +24,14 @@ bool CtrlOnly(TShiftState Shift) {
     return Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
 }
 
-// The capitals of a class name without its leading T, for an icon without a bitmap.
+// The capitals of a class name without its leading T ("DS" for TDataSource), or its first
+// letters when it has only one ("Tab" for TTable), for an icon without a bitmap.
 String Initials(const String& ClassName) {
     String Result;
     for (size_t I = 1; I < ClassName.size() && Result.size() < 3; ++I)
         if (ClassName[I] >= 'A' && ClassName[I] <= 'Z')
             Result += ClassName[I];
-    return Result;
+    return Result.size() > 1 ? Result : ClassName.substr(1, 3);
 }
 
 String BaseName(const String& Path) {
