@@ -227,6 +227,11 @@ TEST_F(DesignerWindowTest, Mouse_SelectMoveResizeAndRubberBand) {
     Drag(OnForm({Filter.Right, Filter.Bottom}), OnForm({Filter.Right + 20, Filter.Bottom + 10}));
     EXPECT_EQ(Control("Filter")->BoundsRect(), (TRect{8, 221, 453, 337}));
 
+    // A click whose hand shook a pixel or two moves nothing.
+    ClickComponent("Search");
+    Drag(OnForm({320, 12}), OnForm({322, 11}));
+    EXPECT_EQ(Control("Search")->BoundsRect(), (TRect{304, 8, 464, 29}));
+
     // A band drawn from an empty spot selects what it meets, Shift adds to the selection.
     Drag(OnForm({470, 2}), OnForm({300, 30}));
     EXPECT_EQ(Designer->Selection(), std::vector<TComponent*>{Control("Search")});
@@ -284,6 +289,16 @@ TEST_F(DesignerWindowTest, Inspector_WrongInputToldAndTheOldValueStays) {
         EXPECT_EQ(RowValue(Case.Property), Before);
         EXPECT_FALSE(Designer->Document().Modified());
     }
+    // Text typed into a row is set when another row is clicked.
+    ClickRow("Left");
+    Input->Press(VK_BACK);
+    Input->TypeText("7");
+    ClickRow("Top");
+    EXPECT_EQ(RowValue("Left"), "307");
+    EXPECT_EQ(Control("Search")->GetLeft(), 307);
+    Input->Press('Z', {ssCtrl});
+    EXPECT_EQ(Control("Search")->GetLeft(), 304);
+
     // A set opens into its members, each set with True or False.
     ClickComponent("Filter");
     ClickRow("FilterGridOptions");

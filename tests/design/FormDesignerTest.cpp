@@ -342,6 +342,22 @@ TEST_F(FormDesignerTest, Files_SavedFormReadsBackAndIsUnmodified) {
     Designer->Document().Open(Path);
     Designer->Document().SaveAs(Path);
     EXPECT_EQ(ReadTextFile(Path), Saved);
+
+    // A save that fails keeps the changes with the user and the file as it was.
+    Designer->Select(Named(*Designer, "DBLocateEdit1"));
+    Designer->MoveSelection(1, 0);
+    const String Folder = Database.Directory();
+    try {
+        Designer->Document().SaveAs(Folder);
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot write " + Folder);
+    }
+    EXPECT_TRUE(Designer->Document().Modified());
+    EXPECT_EQ(Designer->Document().FileName(), Path);
+    EXPECT_TRUE(std::filesystem::is_directory(Folder));
+    EXPECT_FALSE(std::filesystem::exists(Folder + ".part"));
+    EXPECT_EQ(ReadTextFile(Path), Saved);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "DesignerWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/controls/Canvas.h"
 #include "platform/controls/Dialogs.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int TabHeight = 22;
 constexpr int EntrySize = 30;
 constexpr int HandleSize = 6;
+constexpr int DragThreshold = 2;  // pixels the mouse may move in a click
 constexpr TColor SurfaceColor = 0x808080;
 constexpr TColor HandleColor = clBlack;
 
@@ -358,7 +360,8 @@ void TFormSurface::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             break;
         }
         case dgMove:
-            if (DX != 0 || DY != 0)
+            // A hand that shook while clicking moves nothing.
+            if (std::abs(DX) > DragThreshold || std::abs(DY) > DragThreshold)
                 FDesigner.MoveSelection(DX, DY);
             break;
         case dgResize:
@@ -435,6 +438,10 @@ TInspector::TInspector(TComponent* AOwner, TDesigner& Designer)
         Editor->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
             EditorKeyDown(Key, Shift);
         };
+        Editor->OnExit = [this, Editor](TObject*) {
+            if (Editor->GetVisible())
+                Apply();
+        };
     }
     FListEditor->SetDropDownCount(12);
     FListEditor->OnClick = [this](TObject*) { Apply(); };
@@ -501,6 +508,10 @@ void TInspector::PlaceEditor() {
 void TInspector::EditRow(int Index) {
     if (Index < 0 || Index >= static_cast<int>(FRows.size()))
         return;
+    if (Index != FEditedRow)
+        Apply();
+    if (Index >= static_cast<int>(FRows.size()))
+        return;
     FEditedRow = Index;
     FEditedProperty = FRows[static_cast<size_t>(Index)].Property;
     FEditedMember = FRows[static_cast<size_t>(Index)].Member;
@@ -525,8 +536,9 @@ void TInspector::Apply() {
         return;
     TInspectorRow Row = FRows[static_cast<size_t>(FEditedRow)];
     String Text = EditorText();
-    if (Text == Row.Value || Row.ReadOnly)
+    if (Text == Row.Value || Row.ReadOnly || FApplying)
         return;
+    TFlagGuard Applying(FApplying);
     try {
         FDesigner.SetRowValue(Row, Text);
     } catch (const Exception& E) {
@@ -678,14 +690,21 @@ TDesignerWindow::TDesignerWindow(TComponent* AOwner, TDesigner& Designer)
     FPalette->OnHint = [this](const String& Hint) {
         FStatusBar->SetSimpleText(Hint.empty() ? String() : Hint);
     };
-    Designer.Document().OnFormReplaced = [this, Previous = Designer.Document().OnFormReplaced] {
-        if (Previous)
-            Previous();
+    FOuterFormReplaced = Designer.Document().OnFormReplaced;
+    Designer.Document().OnFormReplaced = [this] {
+        if (FOuterFormReplaced)
+            FOuterFormReplaced();
         WatchForm();
     };
     WatchForm();
     Changed();
     SetActiveControl(FSurface);
+}
+
+TDesignerWindow::~TDesignerWindow() {
+    FDesigner.Document().OnFormReplaced = FOuterFormReplaced;
+    if (auto* Form = dynamic_cast<TCustomForm*>(FDesigner.Form()))
+        Form->OnInvalidate = nullptr;
 }
 
 TTextButton* TDesignerWindow::AddButton(const String& Caption, std::function<void()> Action) {

@@ -146,8 +146,9 @@ class TInspector : public TWinControl {
     int GetEditedRow() const { return FEditedRow; }
     platform::TEdit& TextEditor() { return *FTextEditor; }
     platform::TComboBox& ListEditor() { return *FListEditor; }
-    // Sets the edited row's value from its editor; wrong input is told in a message box and
-    // the editor shows the value kept.
+    // Sets the edited row's value from its editor when it was changed; wrong input is told
+    // in a message box and the editor shows the value kept. Leaving the row or the editor
+    // applies too.
     void Apply();
 
     void Paint(TCanvas& Canvas) override;
@@ -169,6 +170,7 @@ class TInspector : public TWinControl {
     std::vector<TInspectorRow> FRows;
     int FEditedRow = -1;
     int FTopRow = 0;
+    bool FApplying = false;  // Apply is setting a value (its message box may take the focus)
     String FEditedProperty;
     String FEditedMember;
     platform::TEdit* FTextEditor;
@@ -179,6 +181,8 @@ class TInspector : public TWinControl {
 class TDesignerWindow : public TForm {
   public:
     TDesignerWindow(TComponent* AOwner, TDesigner& Designer);
+    // Gives the designer back what the window hooked into it.
+    ~TDesignerWindow() override;
 
     TPaletteBar& Palette() { return *FPalette; }
     TFormSurface& Surface() { return *FSurface; }
@@ -233,6 +237,7 @@ class TDesignerWindow : public TForm {
     platform::TEdit* FPromptEdit;
     TPromptAction FPromptAction = paNone;
     std::vector<TTextButton*> FButtons;
+    std::function<void()> FOuterFormReplaced;  // the document's handler before the window's
     std::unique_ptr<TComponent> FRunOwner;
     TCustomForm* FRunning = nullptr;  // owned by FRunOwner
 };

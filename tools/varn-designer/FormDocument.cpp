@@ -1,6 +1,7 @@
 // The designer's document: its form, its file and its history.
 #include "FormDocument.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -12,11 +13,24 @@ using namespace platform;
 
 namespace {
 
+// Writes the whole text beside the file first, then puts it in the file's place: a write
+// that fails leaves the file as it was.
 void WriteTextFile(const String& Path, const String& Text) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
-    if (!Out.flush())
+    const String Part = Path + ".part";
+    {
+        std::ofstream Out(Part, std::ios::binary | std::ios::trunc);
+        Out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
+        if (Out.flush())
+            Out.close();
+        if (!Out) {
+            std::remove(Part.c_str());
+            throw Exception("Cannot write " + Path);
+        }
+    }
+    if (std::rename(Part.c_str(), Path.c_str()) != 0) {
+        std::remove(Part.c_str());
         throw Exception("Cannot write " + Path);
+    }
 }
 
 }  // namespace
