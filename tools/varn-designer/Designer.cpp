@@ -261,7 +261,8 @@ void TDesigner::DeleteSelection() {
     if (Doomed.empty())
         return;
     FDocument.Change([&] {
-        // A container takes the controls on it along: delete the outermost only once.
+        // Deleting a container may take the controls on it along: each one is looked up
+        // again by its name before it is deleted.
         for (const String& Name : FSelection)
             if (TComponent* Component = Form()->FindComponent(Name))
                 delete Component;
