@@ -36,12 +36,15 @@ run: deps
 	  QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/examples/varn-demo --screenshots $(SCREENSHOTS); \
 	else exit $$status; fi
 
-# Draws the README's pictures again (docs/pictures/): the demo's walk-through, off screen.
+# Draws the README's pictures again (docs/pictures/): the demo's walk-through, off screen,
+# and the designer with the title-mask list open.
 pictures: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target varn-demo
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target varn-demo varn-designer varndt
 	rm -f docs/pictures/*.png
 	QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/examples/varn-demo --screenshots docs/pictures >/dev/null
+	$(BUILD_RUN)/tools/varn-designer/varn-designer --package-dir $(BUILD_RUN)/src/varn edit \
+	  --screenshot docs/pictures/designer.png --drop-down ClickedTitleMask examples/customers.form
 	@echo "The pictures are in docs/pictures/"
 
 # Builds the release configuration whole (make run builds only the demo), then installs it

@@ -5,13 +5,18 @@
 # state the demo writes to a file and from the database file, that a value typed into a
 # grid cell was stored, that an edit dropped with Escape stored nothing, that the table was
 # sorted by the clicked titles and moved to the typed name. The demo works on a copy of the
-# database. Always stops the demo and the X server, also on failure.
+# database. Always stops the demo and the X server, also on failure. Given the designer too,
+# it also designs a form in it (window-e2e-designer.sh).
 #
-#   scripts/window-e2e.sh VARN_DEMO FORMFILE DATABASE
+#   scripts/window-e2e.sh VARN_DEMO FORMFILE DATABASE [VARN_DESIGNER PACKAGE_DIR]
 set -euo pipefail
-[ $# -eq 3 ] || { echo "usage: window-e2e.sh VARN_DEMO FORMFILE DATABASE" >&2; exit 2; }
+[ $# -eq 3 ] || [ $# -eq 5 ] ||
+    { echo "usage: window-e2e.sh VARN_DEMO FORMFILE DATABASE [VARN_DESIGNER PACKAGE_DIR]" >&2; exit 2; }
 demo=$1
 form=$2
+designer=${4:-}
+package_dir=${5:-}
+designer_pid=
 for tool in Xvfb xdotool sqlite3; do
     command -v "$tool" >/dev/null ||
         { echo "window-e2e.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -21,7 +26,7 @@ dir=$(mktemp -d /tmp/varn-e2e.XXXXXX)
 xvfb_pid=
 demo_pid=
 cleanup() {
-    for pid in $demo_pid $xvfb_pid; do
+    for pid in $demo_pid $designer_pid $xvfb_pid; do
         kill -TERM "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -126,3 +131,4 @@ wait_for "search: "
 xdotool type --delay 60 "Smi"
 wait_for "current: Smith"  # the first by Name, whose order ignores letter case
 echo "window-e2e.sh: sorted by the clicked titles and moved to the typed names"
+[ -z "$designer" ] || . "$(dirname "$0")/window-e2e-designer.sh"

@@ -179,6 +179,11 @@ TEST_F(DesignerCommandTest, Check_BadFormFailsWithTheFileAndLine) {
         Run = RunCommand(std::string(VARN_DEMO) + " " + File("bad.form"));
         EXPECT_EQ(Run.ExitCode, 1) << Case.Text;
         EXPECT_EQ(Run.Output, "varn-demo: " + File("bad.form") + ": " + Case.Error + "\n");
+        // The designer's window opens nothing.
+        Run = Designer("edit --screenshot " + File("bad.png") + " " + File("bad.form"));
+        EXPECT_EQ(Run.ExitCode, 1) << Case.Text;
+        EXPECT_EQ(Run.Output, "varn-designer: " + File("bad.form") + ": " + Case.Error + "\n");
+        EXPECT_FALSE(std::ifstream(File("bad.png")).good());
     }
     TRun Run = Designer("check " + File("missing.form"));
     EXPECT_EQ(Run.ExitCode, 1);
@@ -187,7 +192,8 @@ TEST_F(DesignerCommandTest, Check_BadFormFailsWithTheFileAndLine) {
 
 TEST_F(DesignerCommandTest, Usage_WrongCommandsExitWithTwo) {
     for (const char* Arguments :
-         {"", "paint", "palette extra", "values TDBGridTitleSort", "check"}) {
+         {"", "paint", "palette extra", "values TDBGridTitleSort", "check", "edit --screenshot",
+          "edit --bogus", "edit one.form two.form"}) {
         TRun Run = Designer(Arguments);
         EXPECT_EQ(Run.ExitCode, 2) << Arguments;
         EXPECT_EQ(Run.Output.rfind("usage: varn-designer", 0), 0u) << Arguments;
@@ -201,6 +207,22 @@ TEST_F(DesignerCommandTest, Check_ShippedFormPassesOnTheSampleDatabase) {
                              "  DatabaseName = DEMO\n", "  Active = True\n",
                              "TitleSort: TDBGridTitleSort\n", "Filter: TDBFilterGrid\n"})
         EXPECT_NE(Run.Output.find(Line), std::string::npos) << Line << "in:\n" << Run.Output;
+}
+
+TEST_F(DesignerCommandTest, Edit_ScreenshotDrawsTheWindowIntoAPicture) {
+    TRun Run = Designer("edit --screenshot " + File("designer.png") +
+                        " --select Search --drop-down AutoLocate " VARN_DEMO_FORM);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+    std::string Picture = ReadFile(File("designer.png"));
+    ASSERT_GT(Picture.size(), 24u);
+    EXPECT_EQ(Picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // Wide enough for the inspector beside the whole form (880 pixels).
+    auto Byte = [&Picture](size_t At) { return static_cast<unsigned char>(Picture[At]); };
+    EXPECT_GE((Byte(18) << 8) | Byte(19), 880 + 340);
+    for (const char* Wrong : {"--select Nobody", "--drop-down NoProperty"}) {
+        Run = Designer("edit --screenshot " + File("wrong.png") + " " + Wrong + " " VARN_DEMO_FORM);
+        EXPECT_EQ(Run.ExitCode, 1) << Wrong;
+    }
 }
 
 TEST_F(DesignerCommandTest, Check_AliasesNameTheDatabases) {

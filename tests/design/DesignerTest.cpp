@@ -180,6 +180,17 @@ TEST_F(DesignerTest, Selection_OfDifferentClassesSharesTheCommonProperty) {
     EXPECT_EQ(Host.GetPropertyValue({Combo, Edit}, "Left"), "");
     EXPECT_THROW(Host.GetPropertyValue({Combo, TitleSort}, "Left"), EDesignError);
     EXPECT_THROW(Host.GetPropertyValue({}, "Left"), EDesignError);
+    // Text of a combo box and Text of an edit are two properties of one name and type.
+    EXPECT_THROW(Host.GetPropertyValue({Combo, Edit}, "Text"), EDesignError);
+    EXPECT_THROW(Host.SetPropertyValue({Combo, Edit}, "Text", "x"), EDesignError);
+}
+
+TEST_F(DesignerTest, LoadForm_ReplacesAFormOfTheSameName) {
+    const String Text = "object Form1: TForm\n  Caption = 'A'\nend\n";
+    Host.LoadForm(Text);
+    TComponent* Second = Host.LoadForm("object Form1: TForm\n  Caption = 'B'\nend\n");
+    EXPECT_EQ(Host.GetForm(), Second);
+    EXPECT_EQ(Host.GetPropertyValue({Second}, "Caption"), "B");
 }
 
 }  // namespace

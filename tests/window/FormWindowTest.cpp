@@ -183,6 +183,28 @@ TEST_F(FormWindowTest, ClosingTheMainWindowHidesTheFormAndEndsRun) {
     EXPECT_EQ(App.WindowOf(*Form), nullptr);
 }
 
+TEST_F(FormWindowTest, TheFormsCloseQueryCanKeepItsWindowOpen) {
+    int Asked = 0;
+    bool Allow = false;
+    Form->OnCloseQuery = [&](TObject* Sender, bool& CanClose) {
+        EXPECT_EQ(Sender, Form);
+        ++Asked;
+        CanClose = Allow;
+    };
+    QWindow* Window = ShownWindow();
+    App.CloseForm(*Form);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(Form->GetVisible());
+    EXPECT_EQ(App.WindowOf(*Form), Window);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(App.Terminated());
+    Allow = true;
+    App.CloseForm(*Form);
+    EXPECT_EQ(Asked, 2);
+    EXPECT_FALSE(Form->GetVisible());
+    EXPECT_TRUE(App.Terminated());
+}
+
 TEST_F(FormWindowTest, TerminateEndsRunAndAFormThatGoesTakesItsWindow) {
     auto* Other = App.CreateForm<TForm>();
     App.ShowForm(*Other);

@@ -1,14 +1,21 @@
 // varn-designer: installs the packages varnrt and varndt into the designer host and shows
-// the palette, a property's value list, a package's bitmap, or what a form file holds.
+// the palette, a property's value list, a package's bitmap, or what a form file holds; or
+// opens the designer's window on a form file.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 
+#include "DesignerWindow.h"
+#include "platform/controls/Input.h"
 #include "platform/data/DBEngine.h"
 #include "platform/design/DesignHost.h"
 #include "platform/design/FormFiles.h"
+#include "platform/window/Application.h"
+#include "platform/window/Pictures.h"
 
 namespace {
 
@@ -21,6 +28,17 @@ const char Usage[] =
     "  values CLASS PROPERTY  the value list of a property, through its editor\n"
     "  bitmap NAME FILE       writes the bitmap resource NAME of the packages to FILE\n"
     "  check FORMFILE         reads a form in the designing state and shows what it holds\n"
+    "  edit [EDITOPTION]... [FORMFILE]\n"
+    "                         the designer's window on the form file, or on a new form\n"
+    "Edit options:\n"
+    "  --screenshot FILE      draws the window off screen into FILE (PNG) instead of\n"
+    "                         showing it: palette, form and inspector, a component selected\n"
+    "  --select NAME          selects the component NAME (else the first title sort, else\n"
+    "                         the first component)\n"
+    "  --drop-down PROPERTY   opens the inspector's value list of PROPERTY\n"
+    "  --state FILE           with the window: keeps FILE up to date with where the palette\n"
+    "                         entries, the form and the inspector's rows are, what is\n"
+    "                         selected and whether the form is saved (for tests)\n"
     "Options:\n"
     "  --package-dir DIR      looks for the packages in DIR first (repeatable)\n"
     "  --alias NAME=PATH      the database name NAME stands for the SQLite file PATH\n"
@@ -117,6 +135,141 @@ void CheckForm(TDesignHost& Host, const String& File) {
         ShowComponent(Host, Form->Components(I));
 }
 
+// What the options of the edit command ask for.
+struct TEditOptions {
+    String Screenshot;
+    String State;
+    String Select;
+    String DropDown;
+    String FormFile;
+};
+
+// Reads the edit command's options; false when they are not understood.
+bool ReadEditOptions(const std::vector<String>& Args, TEditOptions& Options) {
+    for (size_t At = 1; At < Args.size(); ++At) {
+        const String& Arg = Args[At];
+        String* Value = Arg == "--screenshot" ? &Options.Screenshot
+                        : Arg == "--select"   ? &Options.Select
+                        : Arg == "--drop-down" ? &Options.DropDown
+                        : Arg == "--state"    ? &Options.State
+                                              : nullptr;
+        if (Value != nullptr && At + 1 < Args.size())
+            *Value = Args[++At];
+        else if (Arg.rfind("--", 0) != 0 && Options.FormFile.empty())
+            Options.FormFile = Arg;
+        else
+            return false;
+    }
+    return true;
+}
+
+// The component a picture shows selected: the one named, else the first title sort, else
+// the first component of the form.
+TComponent* PictureSelection(const designer::TDesigner& Designer, const String& Name) {
+    TComponent* Form = Designer.Form();
+    if (!Name.empty()) {
+        if (TComponent* Named = Form->FindComponent(Name))
+            return Named;
+        throw Exception("The form has no component " + Name);
+    }
+    for (int I = 0; I < Form->ComponentCount(); ++I)
+        if (ClassInfoOf(Form->Components(I))->Name() == "TDBGridTitleSort")
+            return Form->Components(I);
+    for (int I = 0; I < Form->ComponentCount(); ++I)
+        if (designer::IsFormComponent(Form->Components(I)))
+            return Form->Components(I);
+    return nullptr;
+}
+
+String PointText(TPoint P) {
+    return IntToStr(P.X) + " " + IntToStr(P.Y);
+}
+
+// What a test of the window reads: where things are (in the window's coordinates), what is
+// selected, and whether the form is saved.
+String WindowState(designer::TDesignerWindow& Window, const designer::TDesigner& Designer) {
+    String State;
+    designer::TPaletteBar& Palette = Window.Palette();
+    const std::vector<TPaletteEntry>& Entries = Palette.PageEntries(Palette.GetActivePage());
+    for (size_t I = 0; I < Entries.size(); ++I) {
+        TRect R = Palette.EntryRect(static_cast<int>(I));
+        State += "palette " + Entries[I].ComponentClass->Name() + ": " +
+                 PointText(Palette.ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2})) +
+                 "\n";
+    }
+    State += "form: " +
+             PointText(Window.Surface().ClientToForm(designer::TFormSurface::ToSurface({0, 0}))) +
+             "\n";
+    designer::TInspector& Inspector = Window.Inspector();
+    for (int I = Inspector.GetTopRow();
+         I < Inspector.GetTopRow() + Inspector.RowsShown() &&
+         I < static_cast<int>(Inspector.Rows().size());
+         ++I) {
+        const designer::TInspectorRow& Row = Inspector.Rows()[static_cast<size_t>(I)];
+        if (!Row.Member.empty())
+            continue;
+        TRect R = Inspector.RowRect(I);
+        State += "row " + Row.Property + ": " +
+                 PointText(Inspector.ClientToForm({R.Right * 3 / 4, (R.Top + R.Bottom) / 2})) +
+                 " = " + Row.Value + "\n";
+    }
+    String Selected;
+    for (TComponent* Component : Designer.Selection())
+        Selected += (Selected.empty() ? "" : " ") + Component->GetName();
+    State += "selected: " + Selected + "\n";
+    State += String("modified: ") + (Designer.Document().Modified() ? "yes" : "no") + "\n";
+    return State;
+}
+
+// Writes Text to Path whole: readers never see half a state.
+void WriteStateFile(const String& Path, const String& Text) {
+    {
+        std::ofstream Out(Path + ".part", std::ios::binary | std::ios::trunc);
+        Out << Text;
+    }
+    std::rename((Path + ".part").c_str(), Path.c_str());
+}
+
+int Edit(TDesignHost& Host, const TEditOptions& Options) {
+    designer::RegisterPlatformPalette();
+    designer::RegisterDesignerEditors();
+    designer::TDesigner Designer(Host);
+    if (!Options.FormFile.empty())
+        Designer.Document().Open(Options.FormFile);
+    if (!Options.Screenshot.empty())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application()->Initialize();
+    std::unique_ptr<designer::TDesignerWindow> Window =
+        std::make_unique<designer::TDesignerWindow>(nullptr, Designer);
+    Window->OnShowForm = [](TCustomForm& Form) { Application()->ShowForm(Form); };
+    Window->FitToForm(1270, 1000);
+    if (Options.Screenshot.empty()) {
+        Application()->SetMainForm(Window.get());
+        if (!Options.State.empty())
+            Application()->OnIdle = [&, Written = String()](TObject*) mutable {
+                String State = WindowState(*Window, Designer);
+                if (State != Written)
+                    WriteStateFile(Options.State, Written = State);
+            };
+        Application()->Run();
+        Application()->OnIdle = nullptr;
+        return 0;
+    }
+    Designer.Select(PictureSelection(Designer, Options.Select));
+    Window->Changed();
+    if (!Options.DropDown.empty()) {
+        designer::TInspector& Inspector = Window->Inspector();
+        int Row = Inspector.RowIndex(Options.DropDown);
+        if (Row < 0)
+            throw Exception("The selection has no property " + Options.DropDown);
+        Inspector.EditRow(Row);
+        if (Inspector.ListEditor().GetVisible())
+            TInput(*Window).OpenList(Inspector.ListEditor());
+    }
+    SavePicture(PaintFormToImage(*Window), Options.Screenshot);
+    return 0;
+}
+
 // A command's name and the number of its arguments.
 struct TCommand {
     const char* Name;
@@ -126,6 +279,8 @@ struct TCommand {
 const TCommand Commands[] = {{"palette", 0}, {"values", 2}, {"bitmap", 2}, {"check", 1}};
 
 bool IsCommand(const std::vector<String>& Command) {
+    if (!Command.empty() && Command[0] == "edit")
+        return true;
     return !Command.empty() &&
            std::any_of(std::begin(Commands), std::end(Commands), [&](const TCommand& C) {
                return Command[0] == C.Name && Command.size() == C.Arguments + 1;
@@ -192,7 +347,9 @@ int Run(const std::vector<String>& Args) {
         return 0;
     }
     const std::vector<String>& Command = Options.Command;
-    if (!Understood || !IsCommand(Command)) {
+    TEditOptions EditOptions;
+    if (!Understood || !IsCommand(Command) ||
+        (Command[0] == "edit" && !ReadEditOptions(Command, EditOptions))) {
         std::cerr << Usage;
         return 2;
     }
@@ -206,6 +363,8 @@ int Run(const std::vector<String>& Args) {
         ShowValues(Host, Command[1], Command[2]);
     else if (Command[0] == "bitmap")
         WriteBitmap(Host, Command[1], Command[2]);
+    else if (Command[0] == "edit")
+        return Edit(Host, EditOptions);
     else
         CheckForm(Host, Command[1]);
     return 0;

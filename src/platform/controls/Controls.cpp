@@ -440,6 +440,13 @@ TCustomForm::~TCustomForm() {
     FPressedControl = nullptr;
 }
 
+bool TCustomForm::CloseQuery() {
+    bool CanClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control == FActiveControl)
         return;

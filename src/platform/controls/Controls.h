@@ -89,6 +89,7 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class TWinControl;
 class TCustomForm;
@@ -315,6 +316,11 @@ class TCustomForm : public TWinControl {
     // A control of the form asked to be painted again (Invalidate). Set by whatever shows
     // the form.
     TNotifyEvent OnInvalidate;
+
+    // Whether the form may close now; the window asks before it closes. The inherited one
+    // asks OnCloseQuery, which may say no (to keep unsaved changes, say), and else says yes.
+    virtual bool CloseQuery();
+    TCloseQueryEvent OnCloseQuery;
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

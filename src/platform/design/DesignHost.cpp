@@ -75,8 +75,13 @@ TComponent* TDesignHost::NewForm(const String& FormClass) {
 }
 
 TComponent* TDesignHost::LoadForm(const String& Text) {
-    TComponent* Form = ReadFormText(Text, FDesigner.get(), true);
+    // The new form is read beside the old one under an owner of its own, so that it may
+    // bear the old one's name.
+    auto Designer = std::make_unique<TComponent>(nullptr);
+    Designer->SetDesigning(true);
+    TComponent* Form = ReadFormText(Text, Designer.get(), true);
     FreeForm();
+    FDesigner = std::move(Designer);
     FForm = Form;
     return FForm;
 }

@@ -161,7 +161,10 @@ std::unique_ptr<TPropertyEditor> GetPropertyEditor(const std::vector<TComponent*
         if (Property == nullptr) {
             Property = Own;
             EditorClass = OwnEditor;
-        } else if (OwnEditor != EditorClass || Own->Type.Kind != Property->Type.Kind) {
+        } else if (OwnEditor != EditorClass || Own != Property) {
+            // One editor reads and sets the property of every component through one
+            // description: a property of the same name declared by unrelated classes is
+            // another property.
             throw EDesignError("Property " + PropertyName +
                                " cannot be edited for these components together");
         }

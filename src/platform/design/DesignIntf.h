@@ -211,9 +211,9 @@ TPropertyEditorClass FindPropertyEditor(const TClassInfo* ComponentClass,
                                         const TPropertyInfo& Property);
 // An editor of the property PropertyName of every component of Selection: the registered
 // editor, else the default editor of the property's kind. Fails with EDesignError when the
-// selection is empty, when a component has no such property, when the components would be
-// edited by different editors, or when several are selected and the editor does not allow
-// that (paMultiSelect).
+// selection is empty, when a component has no such property, when the components have it
+// from different classes (not one they share) or would be edited by different editors, or
+// when several are selected and the editor does not allow that (paMultiSelect).
 std::unique_ptr<TPropertyEditor> GetPropertyEditor(const std::vector<TComponent*>& Selection,
                                                    const String& PropertyName);
 

@@ -204,10 +204,18 @@ bool TFormWindow::event(QEvent* Event) {
         case QEvent::Leave:
             Handle([&] { FInput->MouseLeaveForm(); });
             break;
-        case QEvent::Close:
+        case QEvent::Close: {
+            // The form may keep its window open; so does an error while it is asked.
+            bool CanClose = FForm == nullptr;
+            Handle([&] { CanClose = FForm->CloseQuery(); });
+            if (!CanClose) {
+                Event->ignore();
+                return true;
+            }
             // Hiding the form may run its handlers (the focused control's OnExit).
             Handle([&] { FApplication.FormWindowClosed(FForm); });
             break;
+        }
         default:
             break;
     }
