@@ -41,12 +41,14 @@ class DesignerFixture : public ::testing::Test {
         return Text.str();
     }
     std::string File(const char* Name) const { return Database.Directory() + "/" + Name; }
-    static std::string CustomersForm() { return VARN_DEMO_FORM; }
+    // A customer browser whose layout the tests know: its controls lie on the form itself,
+    // where the tests click and drag them.
+    static std::string CustomersForm() { return VARN_DESIGNED_FORM; }
     // The forms of the tree that the designer opens.
     static std::vector<std::string> ShippedForms() {
         std::string Corpus = VARN_SOURCE_DIR "/tests/fuzz/corpus/form_reader/";
-        return {CustomersForm(), Corpus + "seed-customers.form", Corpus + "seed-controls.form",
-                Corpus + "seed-layout.form"};
+        return {VARN_DEMO_FORM, CustomersForm(), Corpus + "seed-customers.form",
+                Corpus + "seed-controls.form", Corpus + "seed-layout.form"};
     }
 
     TempDatabase Database{ReadSql(VARN_DEMO_SQL)};

@@ -130,12 +130,13 @@ class DesignerWindowTest : public testing_support::DesignerFixture {
 
 TEST_F(DesignerWindowTest, PlaceConfigureSave_WithMouseAndKeysAlone) {
     Answers Dialogs;
-    // Open the shipped form through the prompt.
+    // Open the demo's form through the prompt.
+    const String DemoForm = VARN_DEMO_FORM;
     Input->Press('O', {ssCtrl});
-    Input->TypeText(CustomersForm());
+    Input->TypeText(DemoForm);
     EXPECT_EQ(Designer->Document().FileName(), "");
     Input->Press(VK_RETURN);
-    ASSERT_EQ(Designer->Document().FileName(), CustomersForm()) << testing::PrintToString(Dialogs.Said);
+    ASSERT_EQ(Designer->Document().FileName(), DemoForm) << testing::PrintToString(Dialogs.Said);
     EXPECT_EQ(Window->GetCaption(), "Varn Designer - customers.form");
 
     // A locate edit from the palette, dragged out on the form.
@@ -156,7 +157,7 @@ TEST_F(DesignerWindowTest, PlaceConfigureSave_WithMouseAndKeysAlone) {
     // Saved under another name with the keys.
     Input->Press('S', {ssCtrl, ssShift});
     String Path = File("placed.form");
-    for (size_t I = 0; I < CustomersForm().size(); ++I)
+    for (size_t I = 0; I < DemoForm.size(); ++I)
         Input->Press(VK_BACK);
     Input->TypeText(Path);
     Input->Press(VK_RETURN);
@@ -169,7 +170,7 @@ TEST_F(DesignerWindowTest, PlaceConfigureSave_WithMouseAndKeysAlone) {
         << Saved;
     EXPECT_NE(Saved.find("    DataSource = CustomerSource\n"), String::npos) << Saved;
     EXPECT_NE(Saved.find("    AutoLocate = alReturnKey\n"), String::npos) << Saved;
-    EXPECT_EQ(Saved.rfind(ReadTextFile(CustomersForm()).substr(0, 700), 0), 0u);
+    EXPECT_EQ(Saved.rfind(ReadTextFile(DemoForm).substr(0, 700), 0), 0u);
     // The demo reads it as it reads the shipped form.
     String Demo = String(VARN_DEMO) + " " + Path + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(Demo.c_str()), 0) << Demo;
