@@ -955,17 +955,20 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     Table.Open();
     EXPECT_EQ(Table.RecordCount(), 200);
 
-    // The session ended by the server in the middle of scrolling.
-    Table.MoveBy(40);
-    Db.EndDataSetSessions();
-    ExpectFailureThatCloses(
-        [&] {
-            for (int I = 0; I < 200; ++I)
-                Table.Next();
-        },
-        "terminating connection");
-    Table.Open();
-    EXPECT_EQ(Table.RecordCount(), 200);
+    // The session ended by the server in the middle of scrolling (a pooler hides that from
+    // its clients: it opens another server connection).
+    if (!testing_support::BehindPooler()) {
+        Table.MoveBy(40);
+        Db.EndDataSetSessions();
+        ExpectFailureThatCloses(
+            [&] {
+                for (int I = 0; I < 200; ++I)
+                    Table.Next();
+            },
+            "terminating connection");
+        Table.Open();
+        EXPECT_EQ(Table.RecordCount(), 200);
+    }
 
     // A column dropped elsewhere while the connection remembers the table's columns: the
     // next open reads them again.
@@ -997,7 +1000,7 @@ TEST(ServerFaults, AHalfReadQueryDoesNotBlockAChangeOfItsTableThroughTheSameData
     std::string Sql = "CREATE TABLE n (\"V\" INTEGER PRIMARY KEY, \"T\" TEXT);"
                       "INSERT INTO n SELECT g, repeat('t', 200) FROM generate_series(1, 30000) AS g;";
     // Before the mend the change waited for the query forever; now it would fail in time.
-    testing_support::TPostgresTestDatabase Db(Sql, "-c lock_timeout=5000");
+    testing_support::TPostgresTestDatabase Db(Sql, "lock_timeout = 5000");
     TQuery Query(nullptr);
     Query.SetDatabaseName(Db.DatabaseName());
     Query.GetSQL()->SetText("SELECT \"V\", \"T\" FROM n ORDER BY \"V\"");
