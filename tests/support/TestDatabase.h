@@ -111,8 +111,8 @@ class TPostgresTestDatabase : public TTestDatabase {
         std::string AsRole = std::string(ConnInfo) + " user=" + FSchema;
         FAdmin = platform::engine::ConnectPostgreSQL(AsRole);
         // The datasets' sessions carry the alias as their name, so a test can end them.
-        platform::RegisterAlias(FAlias, platform::dePostgreSQL,
-                                AsRole + " application_name=" + FAlias);
+        FConnInfo = AsRole + " application_name=" + FAlias;
+        platform::RegisterAlias(FAlias, platform::dePostgreSQL, FConnInfo);
         Execute(Sql);
     }
     ~TPostgresTestDatabase() override {
@@ -128,6 +128,8 @@ class TPostgresTestDatabase : public TTestDatabase {
     }
 
     std::string DatabaseName() const override { return FAlias; }
+    // The connection string of the alias.
+    const std::string& ConnInfo() const { return FConnInfo; }
     // Ends, from the server's side, every session that the datasets opened.
     void EndDataSetSessions() {
         Execute(
@@ -161,6 +163,7 @@ class TPostgresTestDatabase : public TTestDatabase {
   private:
     std::string FSchema;  // and the role's name
     std::string FAlias;
+    std::string FConnInfo;
     std::shared_ptr<platform::engine::Connection> FSuper;  // as the server's user
     std::shared_ptr<platform::engine::Connection> FAdmin;  // as the test's role
 };

@@ -119,11 +119,31 @@ class Statement {
     virtual bool SortsRows() const { return false; }
 };
 
+// A bounded statement to run with its parameters (RunTogether), and what it gave.
+struct TStatementRun {
+    String Sql;
+    std::vector<TValue> Params;
+};
+struct TRunResult {
+    std::vector<TRow> Rows;
+    bool Sorted = false;  // the engine sorted the rows itself (Statement::SortsRows)
+};
+
 // A connection to one database. Errors are thrown as EDatabaseError with the engine's
 // own message.
 class Connection {
   public:
     virtual ~Connection() = default;
+    // Runs bounded statements (their rows are few: a LIMIT bounds them) in turn and gives
+    // each one's rows; the first that fails fails the whole with its error, and those after
+    // it do not run. A server engine sends them together, in one round trip, within one
+    // transaction, so that a read after a write sees it. The connection's statements are
+    // kept for the next run (CachedStatement).
+    virtual std::vector<TRunResult> RunTogether(const std::vector<TStatementRun>& Runs);
+    // True when RunTogether costs about one statement's wait however many it runs (a
+    // server's round trip), so that reads that might be needed are worth sending with those
+    // that are.
+    virtual bool RunsTogetherAtOnce() const { return false; }
     virtual std::unique_ptr<Statement> Prepare(const String& Sql) = 0;
     // A statement prepared once for this connection and kept for the next caller with the
     // same SQL. REQUIRES: every run of it is read to its end (or fails) before the next.
@@ -132,6 +152,9 @@ class Connection {
     void ForgetStatement(const String& Sql) { FStatementCache.erase(Sql); }
     // Runs a statement that returns no rows. Held reads end first.
     void Execute(const String& Sql);
+    // How many statements that may change the database (Execute, Write) ran on this
+    // connection so far.
+    uint64_t Writes() const { return FWrites; }
     // Runs a statement that changes the database with its parameters, and gives the rows it
     // returns (those of a RETURNING clause). Held reads end first. A statement that fails in
     // a transaction leaves the transaction as it was before it.
@@ -201,6 +224,7 @@ class Connection {
 
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
     std::set<Statement*, std::less<>> FHeldReads;
+    uint64_t FWrites = 0;
 };
 
 // The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every

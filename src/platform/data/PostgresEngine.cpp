@@ -86,6 +86,44 @@ TValue ValueAt(const PGresult* Result, int Row, int Index, TCodePage CodePage) {
     return Value;
 }
 
+// A parameter's value as the server takes it (none for null), and its format: text (0), or
+// binary (1) for the bytes of a blob, exactly as they are.
+std::optional<String> ParamText(const TValue& Value, TCodePage CodePage, int& Format) {
+    Format = 0;
+    switch (Value.Kind) {
+        case TValue::vkInteger:
+            return std::to_string(Value.Integer);
+        case TValue::vkFloat: {
+            char Buffer[32];
+            auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value.Float).ptr;
+            return String(Buffer, End);
+        }
+        case TValue::vkText:
+            // Unconverted text goes back as it was read, so a value that shows '?' still
+            // stands for exactly what is stored.
+            return Value.Unconverted ? Value.Text : TextForEngine(Value.Text, CodePage);
+        case TValue::vkBlob:
+            Format = 1;
+            return Value.Text;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Sends a statement with its parameters as the session's unnamed statement.
+bool SendStatement(TSession& Session, const String& Sql,
+                   const std::vector<std::optional<String>>& Params,
+                   const std::vector<int>& Formats) {
+    std::vector<const char*> Values;
+    std::vector<int> Lengths;
+    for (const auto& Param : Params) {
+        Values.push_back(Param ? Param->c_str() : nullptr);
+        Lengths.push_back(Param ? static_cast<int>(Param->size()) : 0);
+    }
+    return PQsendQueryParams(Session.Conn, Sql.c_str(), static_cast<int>(Values.size()), nullptr,
+                             Values.data(), Lengths.data(), Formats.data(), 0) != 0;
+}
+
 bool IsIdentifierByte(char C) {
     return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' ||
            C == '$' || static_cast<unsigned char>(C) >= 0x80;
@@ -162,31 +200,7 @@ class PostgresStatement : public Statement {
         if (Index < 1 || Index > static_cast<int>(FParams.size()))
             throw EDatabaseError("Parameter index " + IntToStr(Index) + " is out of range");
         size_t I = static_cast<size_t>(Index - 1);
-        FFormats[I] = 0;
-        switch (Value.Kind) {
-            case TValue::vkNull:
-                FParams[I].reset();
-                break;
-            case TValue::vkInteger:
-                FParams[I] = std::to_string(Value.Integer);
-                break;
-            case TValue::vkFloat: {
-                char Buffer[32];
-                auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value.Float).ptr;
-                FParams[I] = String(Buffer, End);
-                break;
-            }
-            case TValue::vkText:
-                // Unconverted text goes back as it was read, so a value that shows '?'
-                // still stands for exactly what is stored.
-                FParams[I] = Value.Unconverted ? Value.Text : TextForEngine(Value.Text, FCodePage);
-                break;
-            case TValue::vkBlob:
-                // Bytes go in binary form, exactly as they are.
-                FParams[I] = Value.Text;
-                FFormats[I] = 1;
-                break;
-        }
+        FParams[I] = ParamText(Value, FCodePage, FFormats[I]);
     }
 
     bool Step() override {
@@ -335,14 +349,7 @@ class PostgresStatement : public Statement {
     // Sends the statement with its parameters to a free session; rows come one by one.
     void Start() {
         TSession& Session = FSessions->Free();
-        std::vector<const char*> Values;
-        std::vector<int> Lengths;
-        for (const auto& Param : FParams) {
-            Values.push_back(Param ? Param->c_str() : nullptr);
-            Lengths.push_back(Param ? static_cast<int>(Param->size()) : 0);
-        }
-        if (!PQsendQueryParams(Session.Conn, FSql.c_str(), static_cast<int>(Values.size()),
-                               nullptr, Values.data(), Lengths.data(), FFormats.data(), 0))
+        if (!SendStatement(Session, FSql, FParams, FFormats))
             throw EDatabaseError(ErrorOf(nullptr, Session));
         // Rows come one by one, unless they are few or belong to a transaction, whose one
         // session must be free for the next statement.
@@ -412,6 +419,54 @@ class PostgresConnection : public Connection {
         FSessions->CheckNotLost();
         return std::make_unique<PostgresStatement>(FSessions,
                                                    TextForEngine(Sql, FSessions->CodePage()));
+    }
+
+    bool RunsTogetherAtOnce() const override { return true; }
+
+    // The statements go out in one pipeline with one synchronisation point: one round trip,
+    // one transaction (within the connection's own transaction, when one is open).
+    std::vector<TRunResult> RunTogether(const std::vector<TStatementRun>& Runs) override {
+        TSession& Session = FSessions->Free();
+        if (!PQenterPipelineMode(Session.Conn))
+            throw EDatabaseError(ErrorOf(nullptr, Session));
+        bool Sent = true;
+        for (const TStatementRun& Run : Runs) {
+            const String Sql = TextForEngine(Run.Sql, FSessions->CodePage());
+            std::vector<std::optional<String>> Params;
+            std::vector<int> Formats(Run.Params.size(), 0);
+            for (size_t I = 0; I < Run.Params.size(); ++I)
+                Params.push_back(ParamText(Run.Params[I], FSessions->CodePage(), Formats[I]));
+            Sent = Sent && SendStatement(Session, Sql, Params, Formats);
+        }
+        Sent = Sent && PQpipelineSync(Session.Conn);
+        String Error = Sent ? String() : ErrorOf(nullptr, Session);
+        std::vector<TRunResult> Results(Runs.size());
+        for (size_t Run = 0; Sent && Run <= Runs.size(); ++Run) {
+            // Each statement's results end with none; the synchronisation point's is last.
+            while (TResult Result{PQgetResult(Session.Conn)}) {
+                ExecStatusType Status = PQresultStatus(Result.get());
+                if (Status == PGRES_PIPELINE_SYNC)
+                    break;
+                // A session's last statement outside the pipeline may have left libpq in
+                // single-row mode for the first statement within it.
+                if (Status == PGRES_TUPLES_OK || Status == PGRES_SINGLE_TUPLE) {
+                    for (int Row = 0; Row < PQntuples(Result.get()); ++Row) {
+                        TRow& Values = Results[Run].Rows.emplace_back(
+                            static_cast<size_t>(PQnfields(Result.get())));
+                        for (size_t Field = 0; Field < Values.size(); ++Field)
+                            ReadValue(Values[Field], Result.get(), Row, static_cast<int>(Field),
+                                      FSessions->CodePage());
+                    }
+                } else if (Status != PGRES_COMMAND_OK && Status != PGRES_PIPELINE_ABORTED &&
+                           Error.empty()) {
+                    Error = ErrorOf(Result.get(), Session);
+                }
+            }
+        }
+        PQexitPipelineMode(Session.Conn);
+        if (!Error.empty())
+            throw EDatabaseError(Error);
+        return Results;
     }
 
     // The columns of a table are read once per connection: reading the catalogue costs a

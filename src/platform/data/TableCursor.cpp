@@ -74,6 +74,16 @@ bool TTableCursor::ShowFetched(TFetched Fetched, TDirection Direction, bool From
 }
 
 bool TTableCursor::First() {
+    if (FSpareFirst && FSpareWrites == FSetup.Connection->Writes()) {
+        // The first window read with the cursor's first reads, as a new order is often
+        // followed by a move to its first record.
+        TFetched Fetched = std::move(*FSpareFirst);
+        FSpareFirst.reset();
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dForward;
+        EndHeldRead();
+        return ShowFetched(std::move(Fetched), dForward, true);
+    }
     return ShowFetched(Fetch(dForward, nullptr, false), dForward, true);
 }
 
@@ -140,7 +150,13 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         auto IsTheRecord = [&](const TRow& Row) { return IdentityOf(Row) == Identity; };
         if (IsTheRecord(*Start)) {
             TRow Key = KeyOf(*Start);
-            TFetched Fetched = Fetch(dForward, &Key, true);
+            if (FSetup.Connection->RunsTogetherAtOnce() && !FSpareStart)
+                ReadFirstWindows(&Key);
+            TFetched Fetched;
+            if (FSpareStart)
+                Fetched = std::move(*std::exchange(FSpareStart, std::nullopt));
+            else
+                Fetched = Fetch(dForward, &Key, true);
             if (!Fetched.Rows.empty() && IsTheRecord(Fetched.Rows[0]))
                 return ShowFetched(std::move(Fetched), dForward, false);
         }
@@ -338,6 +354,8 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
 }
 
 TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
+    FSpareFirst.reset();
+    FSpareStart.reset();
     if (Key == nullptr)
         FWindowSize = 0;  // a read from either end starts small
     const size_t WindowSize = static_cast<size_t>(NextWindowSize(Direction));
@@ -345,25 +363,7 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
         return ReadOn(WindowSize);
     EndHeldRead();
     const TConditions Filter = FilterConditions();
-    std::vector<TConditions> Terms;
-    if (Key == nullptr) {
-        Terms.push_back({});
-    } else if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
-        // A filter may hold the order's first column to a value, and an engine then seeks that
-        // value alone and walks its records from the first: the records beyond the key with
-        // the key's first value come first, then those beyond that value.
-        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
-        Terms.push_back(
-            {{Lead + " = " + ParamMark, {(*Key)[0]}},
-             {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}});
-        Terms.push_back(
-            {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}});
-    } else if (RowValueSeekIsExact(Direction, *Key)) {
-        // One seek on the whole key, which the engine serves from the order's index.
-        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
-    } else {
-        Terms = SeekTerms(Direction, *Key, Inclusive);
-    }
+    std::vector<TConditions> Terms = TermsBeyond(Direction, Key, Inclusive, Filter);
     if (Terms.size() == 1) {
         // A read that the engine sorted before sorts every record beyond the key again for
         // each window: read on from one run of it instead.
@@ -375,6 +375,67 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
     return FetchTermsInTurn(Direction, Filter, Terms, WindowSize);
 }
 
+std::vector<TTableCursor::TConditions> TTableCursor::TermsBeyond(TDirection Direction,
+                                                                 const TRow* Key, bool Inclusive,
+                                                                 const TConditions& Filter) const {
+    if (Key == nullptr)
+        return {{}};
+    if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
+        // A filter may hold the order's first column to a value, and an engine then seeks that
+        // value alone and walks its records from the first: the records beyond the key with
+        // the key's first value come first, then those beyond that value.
+        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+        return {{{Lead + " = " + ParamMark, {(*Key)[0]}},
+                 {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}},
+                {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}}};
+    }
+    // One seek on the whole key, which the engine serves from the order's index.
+    if (RowValueSeekIsExact(Direction, *Key))
+        return {{{RowValueBeyond(Direction, Inclusive, 0), *Key}}};
+    return SeekTerms(Direction, *Key, Inclusive);
+}
+
+void TTableCursor::ReadFirstWindows(const TRow* StartKey) {
+    // The window from the start row on (when there is one) and the first window, together.
+    EndHeldRead();
+    FWindowSize = 0;
+    const size_t WindowSize = static_cast<size_t>(NextWindowSize(dForward));
+    const TConditions Filter = FilterConditions();
+    std::vector<TConditions> StartTerms;
+    if (StartKey != nullptr)
+        StartTerms = TermsBeyond(dForward, StartKey, true, Filter);
+    std::vector<TConditions> Terms = StartTerms;
+    Terms.push_back({});
+    const String Limit = " LIMIT " + std::to_string(WindowSize);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TConditions& Term : Terms) {
+        engine::TStatementRun& Run = Runs.emplace_back();
+        Run.Sql = TermSql(dForward, Filter, Term, Run.Params) + Limit;
+    }
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+    if (StartKey != nullptr)
+        FSpareStart = GatherTerms(Results, 0, StartTerms.size(), dForward, WindowSize);
+    FSpareFirst = GatherTerms(Results, StartTerms.size(), 1, dForward, WindowSize);
+    FSpareWrites = FSetup.Connection->Writes();
+}
+
+TTableCursor::TFetched TTableCursor::GatherTerms(std::vector<engine::TRunResult>& Results,
+                                                 size_t From, size_t Count, TDirection Direction,
+                                                 size_t WindowSize) {
+    TFetched Fetched;
+    for (size_t I = From; I < From + Count && Fetched.Rows.size() < WindowSize; ++I)
+        for (TRow& Row : Results[I].Rows) {
+            if (Fetched.Rows.size() == WindowSize)
+                break;
+            Fetched.Rows.push_back(std::move(Row));
+        }
+    // A read given fewer rows than it asked for has read every record in its direction.
+    Fetched.ReachesEnd = Fetched.Rows.size() < WindowSize;
+    if (Direction == dBackward)
+        std::reverse(Fetched.Rows.begin(), Fetched.Rows.end());
+    return Fetched;
+}
+
 bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
     // The window from Row's key on begins with the record itself when the cursor has it,
     // else with the record after its place.
@@ -383,6 +444,15 @@ bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
 }
 
 void TTableCursor::PrepareFirstRead() {
+    // A server engine reads the first windows at once (a statement it refuses fails here):
+    // the one from the start row, and the first, in one round trip.
+    if (FSetup.Connection->RunsTogetherAtOnce()) {
+        std::optional<TRow> StartKey;
+        if (FSetup.StartRow)
+            StartKey = KeyOf(*FSetup.StartRow);
+        ReadFirstWindows(StartKey ? &*StartKey : nullptr);
+        return;
+    }
     // The statement of First: the first window of the records the filter selects. The
     // connection keeps it for the read.
     std::vector<TValue> Params;
@@ -408,6 +478,16 @@ TTableCursor::TFetched TTableCursor::FetchTermsInTurn(TDirection Direction,
     // plain seek that the order's index serves, until the window is full: the first terms
     // usually fill it. One union of the terms would cost the engine more to plan and sort.
     const String Limit = " LIMIT " + std::to_string(WindowSize);
+    if (Terms.size() > 1 && FSetup.Connection->RunsTogetherAtOnce()) {
+        // A server reads every term at once: one round trip, however many terms.
+        std::vector<engine::TStatementRun> Runs;
+        for (const TConditions& Term : Terms) {
+            engine::TStatementRun& Run = Runs.emplace_back();
+            Run.Sql = TermSql(Direction, Filter, Term, Run.Params) + Limit;
+        }
+        std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+        return GatherTerms(Results, 0, Results.size(), Direction, WindowSize);
+    }
     TFetched Fetched;
     std::vector<TRow>& Rows = Fetched.Rows;
     for (const TConditions& Term : Terms) {
@@ -520,27 +600,11 @@ void TTableCursor::EndHeldRead() {
 
 std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>& Params,
                                     bool* Sorted) {
-    // Cursors of one connection share its prepared statements: a new cursor (a new order, a
-    // refresh) finds its statements ready.
-    engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
-    std::vector<TRow> Rows;
-    try {
-        // Every statement of a table cursor is bounded: a window, a record, or a count.
-        Stmt.SetFewRows();
-        for (size_t I = 0; I < Params.size(); ++I)
-            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
-        while (Stmt.Step())
-            Rows.push_back(Stmt.Row());
-        if (Sorted != nullptr)
-            *Sorted = Stmt.SortsRows();
-        Stmt.Reset();
-    } catch (...) {
-        // A failed run may leave the shared statement half-read: the next caller prepares
-        // it anew.
-        FSetup.Connection->ForgetStatement(Sql);
-        throw;
-    }
-    return Rows;
+    // Every statement of a table cursor is bounded: a window, a record, or a count.
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether({{Sql, Params}});
+    if (Sorted != nullptr)
+        *Sorted = Results[0].Sorted;
+    return std::move(Results[0].Rows);
 }
 
 }  // namespace platform

@@ -90,6 +90,16 @@ class TTableCursor : public TCursor {
     // Reads up to a window of rows in the given direction: from the start or end when
     // Key is null, else those after (before) Key, or from Key on when Inclusive.
     TFetched Fetch(TDirection Direction, const TRow* Key, bool Inclusive);
+    // The terms (SeekTerms, or one seek where that is exact) of a read in Direction beyond
+    // Key, or from the start (end) when Key is null.
+    std::vector<TConditions> TermsBeyond(TDirection Direction, const TRow* Key, bool Inclusive,
+                                         const TConditions& Filter) const;
+    // Reads, in one flight, the window from StartKey on (when given) and the first window,
+    // and keeps them for GotoIdentity and First (FSpareStart, FSpareFirst).
+    void ReadFirstWindows(const TRow* StartKey);
+    // The window of the runs From..From+Count of a read's terms, in the order's order.
+    static TFetched GatherTerms(std::vector<engine::TRunResult>& Results, size_t From,
+                                size_t Count, TDirection Direction, size_t WindowSize);
     // Whether the held read stands right beyond the window in Direction.
     bool HeldReadStandsAt(TDirection Direction);
     TFetched StartHeldRead(const String& Sql, const std::vector<TValue>& Params,
@@ -173,6 +183,11 @@ class TTableCursor : public TCursor {
     bool FEndBehind = false;
     bool FEndAhead = false;
     THeldRead FHeld;
+    // Windows read ahead with the cursor's first reads, until another read: from the start
+    // row on, and from the first record on while the connection has written nothing since.
+    std::optional<TFetched> FSpareStart;
+    std::optional<TFetched> FSpareFirst;
+    uint64_t FSpareWrites = 0;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
 };
 
