@@ -173,13 +173,13 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
                  "DESC, \"Id\" DESC LIMIT 30) AS l ORDER BY \"Name\", \"Id\"");
              EXPECT_EQ(ShownNames(), Last);
          }},
-        {"type-to-find: the first keystroke", 3,
+        {"type-to-find: the first keystroke", 1,
          [&] {
              Input.ClickOn(*Edit);
              Input.TypeChar('n');
              EXPECT_TRUE(Edit->GetLocateResult());
          }},
-        {"type-to-find: a further keystroke", 2,
+        {"type-to-find: a further keystroke", 1,
          [&] {
              Input.TypeChar('a');
              EXPECT_TRUE(Edit->GetLocateResult());
@@ -194,7 +194,7 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
              EXPECT_EQ(ShownNames(), Expected("WHERE \"City\" = 'Kelso' AND \"Visits\" > 10",
                                               "\"Name\", \"Id\""));
          }},
-        {"Locate by the key", 2,
+        {"Locate by the key", 1,
          [&] {
              const std::string Id = Db.Column(
                  "SELECT \"Id\" FROM people WHERE \"City\" = 'Kelso' AND \"Visits\" > 10 "
@@ -202,14 +202,14 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
              EXPECT_TRUE(Table->Locate("Id", Id, {}));
              EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
          }},
-        {"edit a record and post it", 2,
+        {"edit a record and post it", 1,
          [&] {
              Table->Edit();
              Table->FieldByName("Visits")->SetAsInteger(22);
              Table->Post();
              EXPECT_EQ(Table->FieldByName("Visits")->GetAsInteger(), 22);
          }},
-        {"delete a record", 2,
+        {"delete a record", 1,
          [&] {
              const String Id = Table->FieldByName("Id")->GetAsString();
              Table->Delete();

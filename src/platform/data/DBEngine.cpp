@@ -192,6 +192,37 @@ std::vector<TRow> engine::Connection::Write(const String& Sql, const std::vector
     return Rows;
 }
 
+std::vector<engine::TRunResult> engine::Connection::WriteThenRead(
+    const TStatementRun& Written, const std::vector<TStatementRun>& Reads) {
+    if (!RunsTogetherAtOnce()) {
+        std::vector<TRunResult> Results(1);
+        Results[0].Rows = Write(Written.Sql, Written.Params);
+        for (TRunResult& Read : RunTogether(Reads))
+            Results.push_back(std::move(Read));
+        return Results;
+    }
+    EndHeldReads();
+    ++FWrites;
+    std::vector<TStatementRun> Runs{Written};
+    Runs.insert(Runs.end(), Reads.begin(), Reads.end());
+    // Outside a transaction the statements sent together are one transaction of their own.
+    if (!InTransaction())
+        return RunTogether(Runs);
+    // Within one, a savepoint takes it back to where it was when any of them fails.
+    Runs.insert(Runs.begin(), {"SAVEPOINT varn_write", {}});
+    Runs.push_back({"RELEASE SAVEPOINT varn_write", {}});
+    std::vector<TRunResult> Results;
+    try {
+        Results = RunTogether(Runs);
+    } catch (...) {
+        Execute("ROLLBACK TO SAVEPOINT varn_write");
+        throw;
+    }
+    Results.pop_back();
+    Results.erase(Results.begin());
+    return Results;
+}
+
 std::vector<TRow> engine::Connection::RunWrite(const String& Sql,
                                                const std::vector<TValue>& Params) {
     Statement& Stmt = CachedStatement(Sql);

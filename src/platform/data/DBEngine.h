@@ -159,6 +159,12 @@ class Connection {
     // returns (those of a RETURNING clause). Held reads end first. A statement that fails in
     // a transaction leaves the transaction as it was before it.
     std::vector<TRow> Write(const String& Sql, const std::vector<TValue>& Params);
+    // Runs a statement that changes the database (as Write) and then, seeing the change,
+    // the bounded reads Reads (as RunTogether); gives the write's rows, then each read's. A
+    // server engine sends them together, in one round trip; a failure of any leaves the
+    // database as it was before the write.
+    std::vector<TRunResult> WriteThenRead(const TStatementRun& Written,
+                                          const std::vector<TStatementRun>& Reads);
     // Transactions: from StartTransaction to Commit or Rollback every statement of the
     // connection belongs to one transaction; outside one, each statement commits by itself.
     // Held reads end first. Starting a second one, or ending none, fails with EDatabaseError.

@@ -166,7 +166,7 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         throw EDatabaseError("Invalid bookmark");
     TConditions Conditions = FilterConditions();
     AddKeyEquality(Conditions, FSetup.IdentityColumns, Values);
-    return ShowWindow(RunFirst(Conditions), 0);
+    return ShowFound(FindAround(FirstRun(Conditions)));
 }
 
 int64_t TTableCursor::RecordCount() {
@@ -178,9 +178,138 @@ int64_t TTableCursor::RecordCount() {
     return Rows.empty() || Rows[0].empty() ? 0 : Rows[0][0].Integer;
 }
 
-std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
-    int ParamNo = 1;
-    return Run(SelectSql(Conditions, dForward, ParamNo) + " LIMIT 1", ParamsOf(Conditions));
+engine::TStatementRun TTableCursor::FirstRun(const TConditions& Conditions) const {
+    return {"SELECT " + FSelectList + " FROM " + QuoteSqlName(FSetup.Table) +
+                MarkedWhere(Conditions) + OrderBy(dForward) + " LIMIT 1",
+            ParamsOf(Conditions)};
+}
+
+String TTableCursor::MarkedWhere(const TConditions& Conditions) {
+    String Sql;
+    for (size_t I = 0; I < Conditions.size(); ++I)
+        Sql += (I == 0 ? " WHERE " : " AND ") + Conditions[I].Sql;
+    return Sql;
+}
+
+std::vector<TRow> TTableCursor::RunMarked(const engine::TStatementRun& Marked) {
+    int Number = 1;
+    return Run(ReplaceParamMarks(Marked.Sql, FSetup.Connection->Engine(), Number), Marked.Params);
+}
+
+// The key of the record a statement finds, as the statements sent with it see it: a
+// parameter that stands for one of the key's values (never a value of the engine's: the
+// server's text holds no zero byte) becomes a look at the record found.
+namespace {
+
+const String KeyMarkerText("\0varn-found-key-", 17);
+
+}  // namespace
+
+TRow TTableCursor::FoundKey() const {
+    TRow Key;
+    for (size_t I = 0; I < FSetup.OrderColumns.size(); ++I)
+        Key.push_back(TValue::FromUnconvertedText(KeyMarkerText + std::to_string(I)));
+    return Key;
+}
+
+TTableCursor::TConditions TTableCursor::OnFoundKey(const TConditions& Conditions) const {
+    TConditions Result;
+    for (const TCondition& Condition : Conditions) {
+        TCondition& On = Result.emplace_back();
+        On.OnBytes = Condition.OnBytes;
+        size_t Param = 0;
+        for (char C : Condition.Sql) {
+            if (C != SqlParamMark) {
+                On.Sql += C;
+                continue;
+            }
+            const TValue& Value = Condition.Params[Param++];
+            if (Value.Unconverted && Value.Text.compare(0, KeyMarkerText.size(), KeyMarkerText) == 0) {
+                const size_t I = std::stoul(Value.Text.substr(KeyMarkerText.size()));
+                On.Sql += "(SELECT " + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])] +
+                          " FROM varn_found)";
+            } else {
+                On.Sql += C;
+                On.Params.push_back(Value);
+            }
+        }
+    }
+    return Result;
+}
+
+std::vector<engine::TStatementRun> TTableCursor::RunsAroundFound(const engine::TStatementRun& Find,
+                                                                TDirection Direction,
+                                                                bool Inclusive,
+                                                                size_t WindowSize) const {
+    const TRow Key = FoundKey();
+    const TConditions Filter = FilterConditions();
+    const String Limit = " LIMIT " + std::to_string(WindowSize);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TConditions& Term : TermsBeyond(Direction, &Key, Inclusive, Filter)) {
+        TConditions Conditions = Filter;
+        Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+        Conditions = OnFoundKey(Conditions);
+        engine::TStatementRun& Run = Runs.emplace_back();
+        int Number = 1;
+        Run.Sql = ReplaceParamMarks("WITH varn_found AS (" + Find.Sql + ") SELECT " + FSelectList +
+                                        " FROM " + QuoteSqlName(FSetup.Table) +
+                                        MarkedWhere(Conditions) + OrderBy(Direction) + Limit,
+                                    FSetup.Connection->Engine(), Number);
+        Run.Params = Find.Params;
+        for (TValue& Value : ParamsOf(Conditions))
+            Run.Params.push_back(std::move(Value));
+    }
+    return Runs;
+}
+
+TTableCursor::TFoundAround TTableCursor::FindAround(const engine::TStatementRun& Find) {
+    TFoundAround Found;
+    if (!FSetup.Connection->RunsTogetherAtOnce()) {
+        Found.Rows = RunMarked(Find);
+        return Found;
+    }
+    // The record found and the windows before and after it, in one round trip: whoever
+    // shows the record shows the records about it next.
+    const size_t WindowSize = static_cast<size_t>(FSetup.FirstWindow);
+    std::vector<engine::TStatementRun> Runs;
+    int Number = 1;
+    Runs.push_back({ReplaceParamMarks(Find.Sql, FSetup.Connection->Engine(), Number), Find.Params});
+    std::vector<engine::TStatementRun> Before = RunsAroundFound(Find, dBackward, false, WindowSize);
+    std::vector<engine::TStatementRun> After = RunsAroundFound(Find, dForward, false, WindowSize);
+    Runs.insert(Runs.end(), Before.begin(), Before.end());
+    Runs.insert(Runs.end(), After.begin(), After.end());
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+    Found.Rows = std::move(Results[0].Rows);
+    // The windows were sought as from a key without nulls.
+    bool KeyHasNull = false;
+    if (!Found.Rows.empty())
+        for (const TValue& Value : KeyOf(Found.Rows[0]))
+            KeyHasNull = KeyHasNull || Value.IsNull();
+    if (Found.Rows.empty() || KeyHasNull)
+        return Found;
+    Found.Before = GatherTerms(Results, 1, Before.size(), dBackward, WindowSize);
+    Found.After = GatherTerms(Results, 1 + Before.size(), After.size(), dForward, WindowSize);
+    return Found;
+}
+
+bool TTableCursor::ShowFound(TFoundAround Found) {
+    if (Found.Rows.empty())
+        return false;
+    if (!Found.Before || !Found.After)
+        return ShowWindow(std::move(Found.Rows), 0);
+    EndHeldRead();
+    FSpareFirst.reset();
+    FSpareStart.reset();
+    FWindow = std::move(Found.Before->Rows);
+    FPosition = FWindow.size();
+    FWindow.push_back(std::move(Found.Rows[0]));
+    for (TRow& Row : Found.After->Rows)
+        FWindow.push_back(std::move(Row));
+    FEndBehind = Found.Before->ReachesEnd;
+    FEndAhead = Found.After->ReachesEnd;
+    FWindowSize = FSetup.FirstWindow;
+    FLastDirection = dForward;
+    return true;
 }
 
 void TTableCursor::AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
@@ -440,7 +569,56 @@ bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
     // The window from Row's key on begins with the record itself when the cursor has it,
     // else with the record after its place.
     TRow Key = KeyOf(Row);
+    std::optional<TWrittenWindow> Written = std::exchange(FSetup.WrittenWindow, std::nullopt);
+    if (Written && Written->Key == Key) {
+        EndHeldRead();
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dForward;
+        TFetched Fetched;
+        Fetched.Rows = std::move(Written->Rows);
+        Fetched.ReachesEnd = Written->ReachesEnd;
+        return ShowFetched(std::move(Fetched), dForward, false);
+    }
     return ShowFetched(Fetch(dForward, &Key, true), dForward, false);
+}
+
+std::vector<engine::TStatementRun> TTableCursor::WindowFromRowRuns(const TRow& Row) const {
+    const TRow Key = KeyOf(Row);
+    const TConditions Filter = FilterConditions();
+    const String Limit = " LIMIT " + std::to_string(FSetup.FirstWindow);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TConditions& Term : TermsBeyond(dForward, &Key, true, Filter)) {
+        engine::TStatementRun& Run = Runs.emplace_back();
+        Run.Sql = TermSql(dForward, Filter, Term, Run.Params) + Limit;
+    }
+    return Runs;
+}
+
+std::vector<engine::TStatementRun> TTableCursor::WindowFromIdentityRuns(
+    const std::vector<TValue>& Identity) const {
+    // The record is found by its identity alone: a record the write took out of the filter
+    // is not in the window, which then begins after its place.
+    TConditions Conditions;
+    AddKeyEquality(Conditions, FSetup.IdentityColumns, Identity);
+    return RunsAroundFound(FirstRun(Conditions), dForward, true,
+                           static_cast<size_t>(FSetup.FirstWindow));
+}
+
+std::optional<TWrittenWindow> TTableCursor::WrittenWindow(const TRow& Row,
+                                                          std::vector<engine::TRunResult>& Results,
+                                                          size_t From, size_t Count,
+                                                          bool FromIdentity) const {
+    TWrittenWindow Written;
+    Written.Key = KeyOf(Row);
+    if (FromIdentity)
+        for (const TValue& Value : Written.Key)
+            if (Value.IsNull())
+                return std::nullopt;  // the window was sought as from a key without nulls
+    TFetched Fetched = GatherTerms(Results, From, Count, dForward,
+                                   static_cast<size_t>(FSetup.FirstWindow));
+    Written.Rows = std::move(Fetched.Rows);
+    Written.ReachesEnd = Fetched.ReachesEnd;
+    return Written;
 }
 
 void TTableCursor::PrepareFirstRead() {

@@ -17,7 +17,7 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
     if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
         IsTextColumn(Columns[0]) && TextOrderOf(Columns[0]) != engine::toOther &&
         !Values[0].empty() && IsAsciiText(Values[0]))
-        return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
+        return ShowFound(SeekPrefixInAnyCase(Columns[0], Values[0]));
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
@@ -39,12 +39,9 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
         else
             AddEquality(Conditions, Columns[I], Value);
     }
-    std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
-                                 ? RunFirstByLeadingValue(Columns[0], Conditions)
-                                 : RunFirst(Conditions);
-    if (Rows.empty())
-        return false;
-    return ShowWindow(std::move(Rows), 0);
+    return ShowFound(FindAround(SearchesFirstFreeOrderColumn(Columns)
+                                    ? FirstByLeadingValueRun(Columns[0], Conditions)
+                                    : FirstRun(Conditions)));
 }
 
 void TTableCursor::AddEquality(TConditions& Conditions, int Column, const String& Value) const {
@@ -100,7 +97,7 @@ bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns)
            Columns[0] == FSetup.OrderColumns[Fixed];
 }
 
-std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
+TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
     // Texts that begin with the prefix in any letter case lie in one byte range per spelling
     // of it (BENS, BENs, ..., bens), which the order's index holds apart. A seek from the
     // smallest spelling finds the first text at or after it: either it begins with a
@@ -111,13 +108,13 @@ std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Pr
     for (;;) {
         TConditions Conditions = FilterConditions();
         Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
-        std::vector<TRow> Rows = RunFirstByLeadingValue(Column, Conditions);
-        if (Rows.empty())
-            return Rows;
-        const TValue& Found = Rows[0][static_cast<size_t>(Column)];
-        if (BeginsWithSpelling(Found.Text, Prefix))
-            return Rows;
-        std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
+        TFoundAround Found = FindAround(FirstByLeadingValueRun(Column, Conditions));
+        if (Found.Rows.empty())
+            return Found;
+        const TValue& Value = Found.Rows[0][static_cast<size_t>(Column)];
+        if (BeginsWithSpelling(Value.Text, Prefix))
+            return Found;
+        std::optional<String> Next = SpellingAfter(Prefix, Value.Text);
         // Each seek must move on; an order that does not follow the bytes (a collation of
         // its own) ends the search rather than repeat it.
         if (!Next || *Next <= Spelling)
@@ -126,7 +123,8 @@ std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Pr
     }
 }
 
-std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
+engine::TStatementRun TTableCursor::FirstByLeadingValueRun(int Column,
+                                                           const TConditions& Conditions) const {
     // The first matching record in the order is the first record with the smallest matching
     // value of the column the order leads with: that value is read from the index alone,
     // so the engine never walks past matches looking for the next one. Under a collation
@@ -138,17 +136,16 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
     for (const TCondition& C : Conditions)
         if (C.OnBytes)
             Outer.push_back(C);
-    int ParamNo = 1;
-    String OuterWhere = WhereClause(Outer, ParamNo);
-    String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
+    String Smallest = "SELECT " + Name + " FROM " + Table + MarkedWhere(Conditions) +
                       " ORDER BY " + Name + " LIMIT 1";
-    String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
-                 (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
-                 OrderBy(dForward) + " LIMIT 1";
-    std::vector<TValue> Params = ParamsOf(Outer);
+    engine::TStatementRun Run;
+    Run.Sql = "SELECT " + FSelectList + " FROM " + Table + MarkedWhere(Outer) +
+              (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+              OrderBy(dForward) + " LIMIT 1";
+    Run.Params = ParamsOf(Outer);
     for (TValue& Value : ParamsOf(Conditions))
-        Params.push_back(std::move(Value));
-    return Run(Sql, Params);
+        Run.Params.push_back(std::move(Value));
+    return Run;
 }
 
 std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& KeyColumns,
@@ -156,7 +153,7 @@ std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& 
                                                         const std::vector<int>& ResultColumns) {
     TConditions Conditions = FilterConditions();
     AddKeyEquality(Conditions, KeyColumns, KeyValues);
-    std::vector<TRow> Rows = RunFirst(Conditions);
+    std::vector<TRow> Rows = RunMarked(FirstRun(Conditions));
     if (Rows.empty())
         return std::optional<TRow>();
     TRow Result;
