@@ -26,11 +26,12 @@ constexpr int ShownRecords = 30;
 
 // 2,000 people, some without a City, indexed as an address book is: on Name and City;Name.
 const char* PeopleSql =
-    "CREATE TABLE people (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(40), "
+    "CREATE TABLE people (\"Id\" SERIAL PRIMARY KEY, \"Name\" VARCHAR(40), "
     "\"City\" VARCHAR(30), \"Visits\" INTEGER);"
     "INSERT INTO people SELECT g, 'Name' || lpad((g * 7919 % 2000)::text, 4, '0'), "
     "CASE WHEN g % 13 = 0 THEN NULL ELSE (ARRAY['Kelso', 'Alnwick', 'Hexham', 'Morpeth'])"
     "[g % 4 + 1] END, g % 23 FROM generate_series(1, 2000) AS g;"
+    "SELECT setval(pg_get_serial_sequence('people', 'Id'), 2000);"
     "CREATE INDEX people_name ON people (\"Name\");"
     "CREATE INDEX people_city_name ON people (\"City\", \"Name\");";
 
@@ -208,6 +209,16 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
              Table->FieldByName("Visits")->SetAsInteger(22);
              Table->Post();
              EXPECT_EQ(Table->FieldByName("Visits")->GetAsInteger(), 22);
+         }},
+        {"append a record: the grid shows the last records", 1, [&] { Table->Append(); }},
+        {"post the new record", 1,
+         [&] {
+             Table->FieldByName("Name")->SetAsString("Nameless");
+             Table->FieldByName("City")->SetAsString("Kelso");
+             Table->FieldByName("Visits")->SetAsInteger(12);
+             Table->Post();
+             EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Nameless");
+             EXPECT_EQ(Table->FieldByName("Id")->GetAsInteger(), 2001);
          }},
         {"delete a record", 1,
          [&] {

@@ -218,6 +218,16 @@ class Connection {
                                                const String& Value) const = 0;
     // An SQL condition that Column holds the value of parameter Param, nulls equal to nulls.
     virtual String NullSafeEquals(const String& Column, const String& Param) const = 0;
+    // An SQL expression (its parameters marked with SqlParamMark and appended to Params)
+    // for the value the engine gave Column of Table in the last insert of this session, as
+    // a statement sent with the insert sees it; empty where the engine cannot tell.
+    virtual String ValueGivenByLastInsert(const String& Table, const String& Column,
+                                          std::vector<TValue>& Params) const {
+        (void)Table;
+        (void)Column;
+        (void)Params;
+        return "";
+    }
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.
     virtual bool IsBroken() const { return false; }

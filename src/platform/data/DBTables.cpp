@@ -473,6 +473,8 @@ TRow TTable::WriteRecord(const TRow* Old, const TRow& New, const std::vector<boo
     try {
         if (Old != nullptr && WritesWithWindow())
             return UpdateWithWindow(*Old, New, Changed);
+        if (Old == nullptr && WritesWithWindow())
+            return InsertWithWindow(New, Changed);
         return Old != nullptr ? Writer().Update(*Old, New, Changed) : Writer().Insert(New, Changed);
     } catch (const EDatabaseError& Error) {
         throw EDatabaseError(NamedMessage(Error.Message()));
@@ -512,6 +514,32 @@ TRow TTable::UpdateWithWindow(const TRow& Old, const TRow& New, const std::vecto
         Next.WindowFromIdentityRuns(Written.IdentityAfterUpdate(Old, New, Changed));
     std::vector<engine::TRunResult> Results = Connection()->WriteThenRead(*Update, Reads);
     TRow Row = Written.Updated(std::move(Results[0].Rows), Old);
+    if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Row, Results, 1, Reads.size(), true))
+        FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
+    return Row;
+}
+
+TRow TTable::InsertWithWindow(const TRow& New, const std::vector<bool>& Given) {
+    TTableWriter Written = Writer();
+    TTableCursor Next(NextCursorSetup());
+    // The record is found by the identity it is given, or by the one the engine gives it.
+    bool IdentityGiven = FHasPrimaryKey;
+    for (int Column : FIdentityColumns)
+        IdentityGiven = IdentityGiven && Given[static_cast<size_t>(Column)];
+    std::vector<engine::TStatementRun> Reads;
+    if (IdentityGiven) {
+        std::vector<TValue> Identity;
+        for (int Column : FIdentityColumns)
+            Identity.push_back(New[static_cast<size_t>(Column)]);
+        Reads = Next.WindowFromIdentityRuns(Identity);
+    } else if (FHasPrimaryKey) {
+        Reads = Next.WindowFromInsertedRuns();
+    }
+    if (Reads.empty())
+        return Written.Insert(New, Given);
+    std::vector<engine::TRunResult> Results =
+        Connection()->WriteThenRead(Written.InsertRun(New, Given), Reads);
+    TRow Row = Written.Inserted(std::move(Results[0].Rows));
     if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Row, Results, 1, Reads.size(), true))
         FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
     return Row;

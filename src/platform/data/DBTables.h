@@ -155,6 +155,7 @@ class TTable : public TDBDataSet {
     TTableCursorSetup NextCursorSetup();
     TRow UpdateWithWindow(const TRow& Old, const TRow& New, const std::vector<bool>& Changed);
     void DeleteWithWindow(const TRow& Old);
+    TRow InsertWithWindow(const TRow& New, const std::vector<bool>& Given);
 
     String FTableName;
     String FIndexFieldNames;

@@ -608,6 +608,20 @@ class PostgresConnection : public Connection {
 
     bool IsBroken() const override { return FSessions->Lost(); }
 
+    // The column's sequence (serial or identity) gave it its value: the sequence's last
+    // value (null for a column without one). Another session may have drawn a value since,
+    // so the record found is checked before it is taken; currval() would fail the insert
+    // with it where the column's value came from elsewhere.
+    String ValueGivenByLastInsert(const String& Table, const String& Column,
+                                  std::vector<TValue>& Params) const override {
+        Params.push_back(TValue::FromText(QuoteIdentifier(Table)));
+        Params.push_back(TValue::FromText(Column));
+        return String("(SELECT CASE WHEN pg_catalog.has_sequence_privilege(q.s, 'SELECT,USAGE') "
+                      "THEN pg_catalog.pg_sequence_last_value(q.s) END FROM (SELECT "
+                      "pg_catalog.pg_get_serial_sequence(") +
+               SqlParamMark + "::text, " + SqlParamMark + "::text)::regclass AS s) AS q)";
+    }
+
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
 

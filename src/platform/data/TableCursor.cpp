@@ -88,6 +88,13 @@ bool TTableCursor::First() {
 }
 
 bool TTableCursor::Last() {
+    if (FSpareLast && FSpareWrites == FSetup.Connection->Writes()) {
+        TFetched Fetched = std::move(*std::exchange(FSpareLast, std::nullopt));
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dBackward;
+        EndHeldRead();
+        return ShowFetched(std::move(Fetched), dBackward, true);
+    }
     return ShowFetched(Fetch(dBackward, nullptr, false), dBackward, true);
 }
 
@@ -485,6 +492,7 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
 TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
     FSpareFirst.reset();
     FSpareStart.reset();
+    FSpareLast.reset();
     if (Key == nullptr)
         FWindowSize = 0;  // a read from either end starts small
     const size_t WindowSize = static_cast<size_t>(NextWindowSize(Direction));
@@ -571,13 +579,25 @@ bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
     TRow Key = KeyOf(Row);
     std::optional<TWrittenWindow> Written = std::exchange(FSetup.WrittenWindow, std::nullopt);
     if (Written && Written->Key == Key) {
+        if (Written->Rows.empty()) {
+            // No record follows the place: those before it are the last window.
+            TFetched Last;
+            Last.Rows = std::move(Written->Before);
+            Last.ReachesEnd = Written->BeforeReachesEnd;
+            FSpareLast = std::move(Last);
+            FSpareWrites = FSetup.Connection->Writes();
+            return false;
+        }
         EndHeldRead();
         FWindowSize = FSetup.FirstWindow;
         FLastDirection = dForward;
-        TFetched Fetched;
-        Fetched.Rows = std::move(Written->Rows);
-        Fetched.ReachesEnd = Written->ReachesEnd;
-        return ShowFetched(std::move(Fetched), dForward, false);
+        FWindow = std::move(Written->Before);
+        FPosition = FWindow.size();
+        for (TRow& Row : Written->Rows)
+            FWindow.push_back(std::move(Row));
+        FEndBehind = Written->BeforeReachesEnd;
+        FEndAhead = Written->ReachesEnd;
+        return true;
     }
     return ShowFetched(Fetch(dForward, &Key, true), dForward, false);
 }
@@ -587,10 +607,11 @@ std::vector<engine::TStatementRun> TTableCursor::WindowFromRowRuns(const TRow& R
     const TConditions Filter = FilterConditions();
     const String Limit = " LIMIT " + std::to_string(FSetup.FirstWindow);
     std::vector<engine::TStatementRun> Runs;
-    for (const TConditions& Term : TermsBeyond(dForward, &Key, true, Filter)) {
-        engine::TStatementRun& Run = Runs.emplace_back();
-        Run.Sql = TermSql(dForward, Filter, Term, Run.Params) + Limit;
-    }
+    for (const TDirection Direction : {dForward, dBackward})
+        for (const TConditions& Term : TermsBeyond(Direction, &Key, Direction == dForward, Filter)) {
+            engine::TStatementRun& Run = Runs.emplace_back();
+            Run.Sql = TermSql(Direction, Filter, Term, Run.Params) + Limit;
+        }
     return Runs;
 }
 
@@ -600,8 +621,36 @@ std::vector<engine::TStatementRun> TTableCursor::WindowFromIdentityRuns(
     // is not in the window, which then begins after its place.
     TConditions Conditions;
     AddKeyEquality(Conditions, FSetup.IdentityColumns, Identity);
-    return RunsAroundFound(FirstRun(Conditions), dForward, true,
-                           static_cast<size_t>(FSetup.FirstWindow));
+    return FoundThenWindowRuns(Conditions);
+}
+
+std::vector<engine::TStatementRun> TTableCursor::WindowFromInsertedRuns() const {
+    if (FSetup.IdentityColumns.size() != 1)
+        return {};
+    const size_t Column = static_cast<size_t>(FSetup.IdentityColumns[0]);
+    TCondition Given;
+    const String Value =
+        FSetup.Connection->ValueGivenByLastInsert(FSetup.Table, FSetup.Columns[Column], Given.Params);
+    if (Value.empty())
+        return {};
+    Given.Sql = FQuoted[Column] + " = " + Value;
+    return FoundThenWindowRuns({Given});
+}
+
+std::vector<engine::TStatementRun> TTableCursor::FoundThenWindowRuns(
+    const TConditions& Conditions) const {
+    // The record found comes first, so that the window is taken only when it is the
+    // record written.
+    const engine::TStatementRun Find = FirstRun(Conditions);
+    int Number = 1;
+    std::vector<engine::TStatementRun> Runs{
+        {ReplaceParamMarks(Find.Sql, FSetup.Connection->Engine(), Number), Find.Params}};
+    for (const TDirection Direction : {dForward, dBackward})
+        for (engine::TStatementRun& Run :
+             RunsAroundFound(Find, Direction, Direction == dForward,
+                             static_cast<size_t>(FSetup.FirstWindow)))
+            Runs.push_back(std::move(Run));
+    return Runs;
 }
 
 std::optional<TWrittenWindow> TTableCursor::WrittenWindow(const TRow& Row,
@@ -610,14 +659,28 @@ std::optional<TWrittenWindow> TTableCursor::WrittenWindow(const TRow& Row,
                                                           bool FromIdentity) const {
     TWrittenWindow Written;
     Written.Key = KeyOf(Row);
-    if (FromIdentity)
+    if (FromIdentity) {
+        // The window was sought from the record found, as from a key without nulls.
+        const std::vector<TRow>& Found = Results[From].Rows;
+        if (Found.size() != 1 || IdentityOf(Found[0]) != IdentityOf(Row) ||
+            KeyOf(Found[0]) != Written.Key)
+            return std::nullopt;
         for (const TValue& Value : Written.Key)
             if (Value.IsNull())
-                return std::nullopt;  // the window was sought as from a key without nulls
-    TFetched Fetched = GatherTerms(Results, From, Count, dForward,
-                                   static_cast<size_t>(FSetup.FirstWindow));
-    Written.Rows = std::move(Fetched.Rows);
-    Written.ReachesEnd = Fetched.ReachesEnd;
+                return std::nullopt;
+        ++From;
+        --Count;
+    }
+    // The runs read the window from the record on, then the one before it.
+    const TRow SoughtKey = FromIdentity ? FoundKey() : Written.Key;
+    const size_t Forward = TermsBeyond(dForward, &SoughtKey, true, FilterConditions()).size();
+    const size_t WindowSize = static_cast<size_t>(FSetup.FirstWindow);
+    TFetched After = GatherTerms(Results, From, Forward, dForward, WindowSize);
+    TFetched Before = GatherTerms(Results, From + Forward, Count - Forward, dBackward, WindowSize);
+    Written.Rows = std::move(After.Rows);
+    Written.ReachesEnd = After.ReachesEnd;
+    Written.Before = std::move(Before.Rows);
+    Written.BeforeReachesEnd = Before.ReachesEnd;
     return Written;
 }
 

@@ -18,6 +18,8 @@ struct TWrittenWindow {
     TRow Key;
     std::vector<TRow> Rows;
     bool ReachesEnd = false;  // no record follows them
+    std::vector<TRow> Before;  // the records before Key's place, in the order
+    bool BeforeReachesEnd = false;
 };
 
 // What a table cursor reads: the columns of one table, a filter of equalities and a
@@ -71,12 +73,17 @@ class TTableCursor : public TCursor {
 
     // The reads to send with a write so that the next cursor of the same setup finds its
     // window read (TTableCursorSetup::WrittenWindow): the window from Row's place on (a
-    // deleted record's), or from the record of Identity on as the write leaves it.
+    // deleted record's), or from the record of Identity on as the write leaves it, and the
+    // window before that place.
     std::vector<engine::TStatementRun> WindowFromRowRuns(const TRow& Row) const;
     std::vector<engine::TStatementRun> WindowFromIdentityRuns(
         const std::vector<TValue>& Identity) const;
+    // The same for a new record whose one identity column the engine gave a value
+    // (Connection::ValueGivenByLastInsert); none where the engine cannot tell it.
+    std::vector<engine::TStatementRun> WindowFromInsertedRuns() const;
     // The window the runs From..From+Count of Results read, for the record Row as written;
-    // none where they could not read it (a null in Row's key, sought from an identity).
+    // none where they could not read it (sought from an identity: the record found is not
+    // Row, or its key holds a null).
     std::optional<TWrittenWindow> WrittenWindow(const TRow& Row,
                                                 std::vector<engine::TRunResult>& Results,
                                                 size_t From, size_t Count,
@@ -174,6 +181,8 @@ class TTableCursor : public TCursor {
     std::vector<engine::TStatementRun> RunsAroundFound(const engine::TStatementRun& Find,
                                                        TDirection Direction, bool Inclusive,
                                                        size_t WindowSize) const;
+    // The record Conditions find first, then the window from it on.
+    std::vector<engine::TStatementRun> FoundThenWindowRuns(const TConditions& Conditions) const;
     // Adds the conditions that each of Columns holds its value of Values (or is null).
     void AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
                         const std::vector<TValue>& Values) const;
@@ -232,6 +241,7 @@ class TTableCursor : public TCursor {
     // row on, and from the first record on while the connection has written nothing since.
     std::optional<TFetched> FSpareStart;
     std::optional<TFetched> FSpareFirst;
+    std::optional<TFetched> FSpareLast;  // read with a write that left no record after its place
     uint64_t FSpareWrites = 0;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
 };

@@ -91,6 +91,11 @@ std::vector<TValue> TTableWriter::IdentityAfterUpdate(const TRow& Old, const TRo
 }
 
 TRow TTableWriter::Insert(const TRow& New, const std::vector<bool>& Given) {
+    engine::TStatementRun Run = InsertRun(New, Given);
+    return Inserted(FSetup.Connection->Write(Run.Sql, Run.Params));
+}
+
+engine::TStatementRun TTableWriter::InsertRun(const TRow& New, const std::vector<bool>& Given) const {
     String Names, Values;
     std::vector<TValue> Params;
     for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
@@ -103,7 +108,10 @@ TRow TTableWriter::Insert(const TRow& New, const std::vector<bool>& Given) {
     const String Into = "INSERT INTO " + QuoteSqlName(FSetup.Table);
     const String Sql = Names.empty() ? Into + " DEFAULT VALUES"
                                      : Into + " (" + Names + ") VALUES (" + Values + ")";
-    std::vector<TRow> Rows = FSetup.Connection->Write(ForEngine(Sql + FReturning), Params);
+    return {ForEngine(Sql + FReturning), Params};
+}
+
+TRow TTableWriter::Inserted(std::vector<TRow> Rows) const {
     if (Rows.size() != 1)
         throw EDatabaseError("The new record of table '" + FSetup.Table + "' was not added");
     return std::move(Rows[0]);

@@ -34,12 +34,14 @@ class TTableWriter {
     // Removes the record Old, with the same check as Update.
     void Delete(const TRow& Old);
 
-    // The statements of Update and Delete, to be run with others (Connection::WriteThenRead),
+    // The statements of Update, Insert and Delete, to be run with others (Connection::WriteThenRead),
     // and what their rows tell: the record as the engine then holds it, or the failure.
     // UpdateRun gives none when no column is to be written.
     std::optional<engine::TStatementRun> UpdateRun(const TRow& Old, const TRow& New,
                                                    const std::vector<bool>& Changed) const;
     TRow Updated(std::vector<TRow> Rows, const TRow& Old);
+    engine::TStatementRun InsertRun(const TRow& New, const std::vector<bool>& Given) const;
+    TRow Inserted(std::vector<TRow> Rows) const;
     engine::TStatementRun DeleteRun(const TRow& Old) const;
     void Deleted(const std::vector<TRow>& Rows, const TRow& Old);
     // The identity of the record Update writes, as it is once written.
