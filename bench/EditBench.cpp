@@ -18,13 +18,15 @@
 #include "BareEngine.h"
 #include "BenchSupport.h"
 #include "PgConnection.h"
-#include "RoundTripProxy.h"
+#include "support/RoundTripProxy.h"
 #include "platform/controls/DBGrids.h"
 #include "platform/data/DBTables.h"
 
 namespace varnbench {
 
 namespace {
+
+using testing_support::TRoundTripProxy;
 
 constexpr int ShownRecords = 30;
 constexpr int Around = ShownRecords / 2;  // rows read on each side of a moved record

@@ -7,7 +7,7 @@ packages=(
   g++ clang libclang-rt-dev cmake ninja-build make pkg-config clang-format ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
-  libpq-dev postgresql
+  libpq-dev postgresql pgbouncer
   libicu-dev
   qt6-base-dev fonts-dejavu-core xvfb xdotool
 )

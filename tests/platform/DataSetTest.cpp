@@ -955,17 +955,20 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     Table.Open();
     EXPECT_EQ(Table.RecordCount(), 200);
 
-    // The session ended by the server in the middle of scrolling.
-    Table.MoveBy(40);
-    Db.EndDataSetSessions();
-    ExpectFailureThatCloses(
-        [&] {
-            for (int I = 0; I < 200; ++I)
-                Table.Next();
-        },
-        "terminating connection");
-    Table.Open();
-    EXPECT_EQ(Table.RecordCount(), 200);
+    // The session ended by the server in the middle of scrolling (a pooler hides that from
+    // its clients: it opens another server connection).
+    if (!testing_support::BehindPooler()) {
+        Table.MoveBy(40);
+        Db.EndDataSetSessions();
+        ExpectFailureThatCloses(
+            [&] {
+                for (int I = 0; I < 200; ++I)
+                    Table.Next();
+            },
+            "terminating connection");
+        Table.Open();
+        EXPECT_EQ(Table.RecordCount(), 200);
+    }
 
     // A column dropped elsewhere while the connection remembers the table's columns: the
     // next open reads them again.
@@ -989,6 +992,39 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     UnregisterAlias("NOSUCHDB");
 }
 
+// A server that writes dates in another style is asked for ISO 8601 when each session starts
+// (a pooler in front of it could not pass that on, and refuses the connection, saying so).
+TEST(ServerFaults, ASessionOfAnotherDateStyleIsAskedForISODates_APoolerThatCannotIsRefused) {
+    if (testing_support::BehindPooler()) {
+        const std::string ConnInfo = std::getenv("VARN_PG_CONNINFO");
+        const std::string Role = "german_" + std::to_string(getpid());
+        auto Super = engine::ConnectPostgreSQL(ConnInfo);
+        Super->Execute("CREATE ROLE " + Role + " LOGIN");
+        Super->Execute("ALTER ROLE " + Role + " SET DateStyle = 'German, DMY'");
+        try {
+            engine::ConnectPostgreSQL(ConnInfo + " user=" + Role);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& E) {
+            EXPECT_NE(E.Message().find("DateStyle is not ISO"), std::string::npos) << E.Message();
+            EXPECT_NE(E.Message().find("unsupported startup parameter: options"),
+                      std::string::npos)
+                << E.Message();
+        }
+        Super->Execute("DROP ROLE " + Role);
+        return;
+    }
+    testing_support::TPostgresTestDatabase Db(
+        "CREATE TABLE visit (\"Id\" INTEGER PRIMARY KEY, \"Day\" DATE);"
+        "INSERT INTO visit VALUES (1, '2024-03-01');",
+        "DateStyle = 'German, DMY'");
+    EXPECT_EQ(Db.Column("SELECT \"Day\" FROM visit"), std::vector<std::string>{"2024-03-01"});
+    TTable Table(nullptr);
+    Table.SetDatabaseName(Db.DatabaseName());
+    Table.SetTableName("visit");
+    Table.Open();
+    EXPECT_EQ(Table.FieldByName("Day")->GetValue(), TValue::FromText("2024-03-01"));
+}
+
 // A query read part of the way holds what the server holds for a read in progress; a change
 // of the table's structure through the same database must not wait for it (it would wait for
 // this very program), and the query reads on afterwards from where it was.
@@ -997,7 +1033,7 @@ TEST(ServerFaults, AHalfReadQueryDoesNotBlockAChangeOfItsTableThroughTheSameData
     std::string Sql = "CREATE TABLE n (\"V\" INTEGER PRIMARY KEY, \"T\" TEXT);"
                       "INSERT INTO n SELECT g, repeat('t', 200) FROM generate_series(1, 30000) AS g;";
     // Before the mend the change waited for the query forever; now it would fail in time.
-    testing_support::TPostgresTestDatabase Db(Sql, "-c lock_timeout=5000");
+    testing_support::TPostgresTestDatabase Db(Sql, "lock_timeout = 5000");
     TQuery Query(nullptr);
     Query.SetDatabaseName(Db.DatabaseName());
     Query.GetSQL()->SetText("SELECT \"V\", \"T\" FROM n ORDER BY \"V\"");

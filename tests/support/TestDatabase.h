@@ -79,10 +79,17 @@ inline std::vector<std::string> SplitStatements(const std::string& Sql) {
     return Statements;
 }
 
+// True when the tests reach the server through a connection pooler (scripts/with-pgbouncer.sh),
+// which lends a server connection per transaction: a session's own settings are not possible,
+// and the server ending a session is not seen by its client.
+inline bool BehindPooler() {
+    return std::getenv("VARN_PG_POOLER") != nullptr;
+}
+
 class TPostgresTestDatabase : public TTestDatabase {
   public:
-    // ServerSettings ("-c lock_timeout=3000", say) apply to every session of the datasets.
-    explicit TPostgresTestDatabase(const std::string& Sql, const std::string& ServerSettings = "") {
+    // RoleSettings ("lock_timeout = 3000", say) apply to every session of the test.
+    explicit TPostgresTestDatabase(const std::string& Sql, const std::string& RoleSettings = "") {
         const char* ConnInfo = std::getenv("VARN_PG_CONNINFO");
         if (ConnInfo == nullptr)
             throw std::runtime_error(
@@ -92,27 +99,37 @@ class TPostgresTestDatabase : public TTestDatabase {
         std::string Suffix = std::to_string(getpid()) + "_" + std::to_string(Counter++);
         FSchema = "t" + Suffix;
         FAlias = "TESTPG" + Suffix;
-        // The schema first, then a connection that finds its tables (and the domains of the
-        // sample database in public) without qualification.
-        platform::engine::ConnectPostgreSQL(ConnInfo)->Execute("CREATE SCHEMA " + FSchema);
-        std::string InSchema =
-            std::string(ConnInfo) + " options='-c search_path=" + FSchema + ",public";
-        FAdmin = platform::engine::ConnectPostgreSQL(InSchema + "'");
+        // A role of the test's own finds its tables (and the domains of the sample database in
+        // public) without qualification: its search path is a setting of the role, which
+        // every session takes at its start, through a pooler too.
+        FSuper = platform::engine::ConnectPostgreSQL(ConnInfo);
+        FSuper->Execute("CREATE ROLE " + FSchema + " LOGIN SUPERUSER");
+        FSuper->Execute("ALTER ROLE " + FSchema + " SET search_path = " + FSchema + ", public");
+        if (!RoleSettings.empty())
+            FSuper->Execute("ALTER ROLE " + FSchema + " SET " + RoleSettings);
+        FSuper->Execute("CREATE SCHEMA " + FSchema + " AUTHORIZATION " + FSchema);
+        std::string AsRole = std::string(ConnInfo) + " user=" + FSchema;
+        FAdmin = platform::engine::ConnectPostgreSQL(AsRole);
         // The datasets' sessions carry the alias as their name, so a test can end them.
-        platform::RegisterAlias(FAlias, platform::dePostgreSQL,
-                                InSchema + " " + ServerSettings + "' application_name=" + FAlias);
+        FConnInfo = AsRole + " application_name=" + FAlias;
+        platform::RegisterAlias(FAlias, platform::dePostgreSQL, FConnInfo);
         Execute(Sql);
     }
     ~TPostgresTestDatabase() override {
         platform::UnregisterAlias(FAlias);
+        FAdmin.reset();
         try {
-            FAdmin->Execute("DROP SCHEMA " + FSchema + " CASCADE");
+            FSuper->Execute("DROP SCHEMA " + FSchema + " CASCADE");
+            FSuper->Execute("DROP ROLE " + FSchema);
         } catch (const std::exception&) {
-            // The server may be gone after a test that ended the connection.
+            // The server may be gone after a test that ended the connection, or a session of
+            // the role may linger a moment.
         }
     }
 
     std::string DatabaseName() const override { return FAlias; }
+    // The connection string of the alias.
+    const std::string& ConnInfo() const { return FConnInfo; }
     // Ends, from the server's side, every session that the datasets opened.
     void EndDataSetSessions() {
         Execute(
@@ -144,9 +161,11 @@ class TPostgresTestDatabase : public TTestDatabase {
     }
 
   private:
-    std::string FSchema;
+    std::string FSchema;  // and the role's name
     std::string FAlias;
-    std::shared_ptr<platform::engine::Connection> FAdmin;
+    std::string FConnInfo;
+    std::shared_ptr<platform::engine::Connection> FSuper;  // as the server's user
+    std::shared_ptr<platform::engine::Connection> FAdmin;  // as the test's role
 };
 
 inline std::unique_ptr<TTestDatabase> TTestDatabase::Make(TTestEngine Engine,

@@ -12,6 +12,7 @@
 
 #include "platform/controls/DBGrids.h"
 #include "support/TempDatabase.h"
+#include "support/TestDatabase.h"
 #include "support/TestForm.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 
@@ -78,35 +79,8 @@ class TTestDatabase {
             FName = FFile->Path();
             return;
         }
-        const char* ConnInfo = std::getenv("VARN_PG_CONNINFO");
-        if (ConnInfo == nullptr)
-            throw std::runtime_error(
-                "VARN_PG_CONNINFO is not set: these tests need the PostgreSQL test server. "
-                "Run them through scripts/with-postgres.sh (make test does).");
-        static int Count = 0;
-        FSchema = "titlesort_" + std::to_string(getpid()) + "_" + std::to_string(++Count);
-        FAdmin = engine::ConnectPostgreSQL(ConnInfo);
-        FAdmin->Execute("DROP SCHEMA IF EXISTS " + FSchema + " CASCADE");
-        FAdmin->Execute("CREATE SCHEMA " + FSchema);
-        FName = "TITLESORT_" + FSchema;
-        RegisterAlias(FName, dePostgreSQL,
-                      String(ConnInfo) + " options='-c search_path=" + FSchema + "'");
-        std::shared_ptr<engine::Connection> Db = ConnectDatabase(FName);
-        // One statement at a time: the statements hold no ";" of their own.
-        size_t Start = 0;
-        while (Start < Sql.size()) {
-            size_t End = std::min(Sql.find(';', Start), Sql.size());
-            String Statement = Trim(Sql.substr(Start, End - Start));
-            if (!Statement.empty())
-                Db->Execute(Statement);
-            Start = End + 1;
-        }
-    }
-    ~TTestDatabase() {
-        if (!FAdmin)
-            return;
-        UnregisterAlias(FName);
-        FAdmin->Execute("DROP SCHEMA IF EXISTS " + FSchema + " CASCADE");
+        FServer = std::make_unique<testing_support::TPostgresTestDatabase>(Sql);
+        FName = FServer->DatabaseName();
     }
     TTestDatabase(const TTestDatabase&) = delete;
     TTestDatabase& operator=(const TTestDatabase&) = delete;
@@ -115,8 +89,7 @@ class TTestDatabase {
 
   private:
     std::unique_ptr<testing_support::TempDatabase> FFile;
-    std::shared_ptr<engine::Connection> FAdmin;
-    String FSchema;
+    std::unique_ptr<testing_support::TPostgresTestDatabase> FServer;
     String FName;
 };
 

@@ -173,7 +173,6 @@ class TCustomDBGrid::TGridDataLink : public TDataLink {
     void RecordChanged(TField* Field) override { FGrid->FieldChanged(Field); }
     void EditingChanged() override { FGrid->EditingChanged(); }
     void UpdateData() override { FGrid->UpdateData(); }
-    int RecordsShownAfter() const override { return FGrid->RowsBelowActive(); }
 
   private:
     TCustomDBGrid* FGrid;
@@ -262,11 +261,6 @@ int TCustomDBGrid::RecordCapacity() const {
     int TitleBottom = GetRowHeights(0) + GetGridLineWidth();
     int RowPitch = GetDefaultRowHeight() + GetGridLineWidth();
     return std::max(1, (GetHeight() - TitleBottom + GetGridLineWidth()) / RowPitch);
-}
-
-int TCustomDBGrid::RowsBelowActive() const {
-    int Capacity = RecordCapacity();
-    return Capacity - 1 - std::clamp(FActiveRecord, 0, Capacity - 1);
 }
 
 std::vector<String> TCustomDBGrid::CurrentRecordTexts(const std::vector<TField*>& Fields) const {

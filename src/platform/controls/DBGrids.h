@@ -228,8 +228,6 @@ class TCustomDBGrid : public TCustomGrid {
     void LayoutColumns();
     // How many record rows fit below the titles.
     int RecordCapacity() const;
-    // How many record rows lie below the current record's row.
-    int RowsBelowActive() const;
     // Reads the records around the current one and shows the current one's row; an open
     // editor goes without writing.
     void ReadRecords();

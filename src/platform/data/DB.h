@@ -458,9 +458,6 @@ class TDataSet : public TComponent {
     void CalculateFields();
     void FreeDefaultFields();
     void ForEachLink(const std::function<void(TDataLink*)>& Action);
-    // The most records after the current one that a link shows (none while controls are
-    // disabled: no link reads them then).
-    int RecordsShownAfterCurrent();
     bool LocateByScanning(const std::vector<TField*>& Fields, const std::vector<String>& Values,
                           TLocateOptions Options);
     TValue LookupValue(const TField* Field) const;
@@ -575,9 +572,6 @@ class TDataLink : public TPersistent {
     // The dataset is about to move, re-sort or change otherwise: a link whose own dataset
     // follows it (a detail table) posts its pending change first.
     virtual void CheckBrowseMode() {}
-    // How many records after the current one the link shows (a grid: its rows below the
-    // current record's). A dataset that searches reads them with the record it finds.
-    virtual int RecordsShownAfter() const { return 0; }
 
   private:
     void UpdateActive();

@@ -536,7 +536,6 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
             if (!Fields[I]->CanEqualText(Values[I]))
                 return false;
     if (AllData) {
-        FCursor->SetReadAhead(RecordsShownAfterCurrent());
         std::optional<bool> Found = FCursor->Locate(
             Columns, Values, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
         if (Found.has_value()) {
@@ -691,15 +690,6 @@ void TControlsDisabled::EndQuietly() {
     Assert(!FEnded, "TControlsDisabled ended twice");
     FEnded = true;
     FDataSet.FDisableCount = FDisabledAt - 1;
-}
-
-int TDataSet::RecordsShownAfterCurrent() {
-    int Count = 0;
-    ForEachLink([&Count](TDataLink* Link) {
-        if (Link->GetActive())
-            Count = std::max(Count, Link->RecordsShownAfter());
-    });
-    return Count;
 }
 
 bool TDataSet::HasDataLinks() const {

@@ -129,6 +129,32 @@ engine::Statement& engine::Connection::CachedStatement(const String& Sql) {
     return *It->second;
 }
 
+std::vector<engine::TRunResult> engine::Connection::RunTogether(
+    const std::vector<TStatementRun>& Runs) {
+    std::vector<TRunResult> Results;
+    for (const TStatementRun& Run : Runs) {
+        // Statements of one shape are shared: a new cursor (a new order, a refresh) finds
+        // its statements ready.
+        Statement& Stmt = CachedStatement(Run.Sql);
+        TRunResult& Result = Results.emplace_back();
+        try {
+            Stmt.SetFewRows();
+            for (size_t I = 0; I < Run.Params.size(); ++I)
+                Stmt.Bind(static_cast<int>(I) + 1, Run.Params[I]);
+            while (Stmt.Step())
+                Result.Rows.push_back(Stmt.Row());
+            Result.Sorted = Stmt.SortsRows();
+            Stmt.Reset();
+        } catch (...) {
+            // A failed run may leave the shared statement half-read: the next caller
+            // prepares it anew.
+            ForgetStatement(Run.Sql);
+            throw;
+        }
+    }
+    return Results;
+}
+
 void engine::Connection::LetGoRead(Statement& Read) {
     if (FHeldReads.erase(&Read) > 0)
         Read.Reset();
@@ -141,6 +167,7 @@ void engine::Connection::EndHeldReads() {
 
 void engine::Connection::Execute(const String& Sql) {
     EndHeldReads();
+    ++FWrites;
     std::unique_ptr<Statement> Stmt = Prepare(Sql);
     while (Stmt->Step()) {
     }
@@ -148,6 +175,7 @@ void engine::Connection::Execute(const String& Sql) {
 
 std::vector<TRow> engine::Connection::Write(const String& Sql, const std::vector<TValue>& Params) {
     EndHeldReads();
+    ++FWrites;
     if (!InTransaction())
         return RunWrite(Sql, Params);
     // A failed statement would leave the server's transaction unusable: a savepoint takes
@@ -162,6 +190,37 @@ std::vector<TRow> engine::Connection::Write(const String& Sql, const std::vector
     }
     Execute("RELEASE SAVEPOINT varn_write");
     return Rows;
+}
+
+std::vector<engine::TRunResult> engine::Connection::WriteThenRead(
+    const TStatementRun& Written, const std::vector<TStatementRun>& Reads) {
+    if (!RunsTogetherAtOnce()) {
+        std::vector<TRunResult> Results(1);
+        Results[0].Rows = Write(Written.Sql, Written.Params);
+        for (TRunResult& Read : RunTogether(Reads))
+            Results.push_back(std::move(Read));
+        return Results;
+    }
+    EndHeldReads();
+    ++FWrites;
+    std::vector<TStatementRun> Runs{Written};
+    Runs.insert(Runs.end(), Reads.begin(), Reads.end());
+    // Outside a transaction the statements sent together are one transaction of their own.
+    if (!InTransaction())
+        return RunTogether(Runs);
+    // Within one, a savepoint takes it back to where it was when any of them fails.
+    Runs.insert(Runs.begin(), {"SAVEPOINT varn_write", {}});
+    Runs.push_back({"RELEASE SAVEPOINT varn_write", {}});
+    std::vector<TRunResult> Results;
+    try {
+        Results = RunTogether(Runs);
+    } catch (...) {
+        Execute("ROLLBACK TO SAVEPOINT varn_write");
+        throw;
+    }
+    Results.pop_back();
+    Results.erase(Results.begin());
+    return Results;
 }
 
 std::vector<TRow> engine::Connection::RunWrite(const String& Sql,

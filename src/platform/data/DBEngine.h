@@ -119,11 +119,31 @@ class Statement {
     virtual bool SortsRows() const { return false; }
 };
 
+// A bounded statement to run with its parameters (RunTogether), and what it gave.
+struct TStatementRun {
+    String Sql;
+    std::vector<TValue> Params;
+};
+struct TRunResult {
+    std::vector<TRow> Rows;
+    bool Sorted = false;  // the engine sorted the rows itself (Statement::SortsRows)
+};
+
 // A connection to one database. Errors are thrown as EDatabaseError with the engine's
 // own message.
 class Connection {
   public:
     virtual ~Connection() = default;
+    // Runs bounded statements (their rows are few: a LIMIT bounds them) in turn and gives
+    // each one's rows; the first that fails fails the whole with its error, and those after
+    // it do not run. A server engine sends them together, in one round trip, within one
+    // transaction, so that a read after a write sees it. The connection's statements are
+    // kept for the next run (CachedStatement).
+    virtual std::vector<TRunResult> RunTogether(const std::vector<TStatementRun>& Runs);
+    // True when RunTogether costs about one statement's wait however many it runs (a
+    // server's round trip), so that reads that might be needed are worth sending with those
+    // that are.
+    virtual bool RunsTogetherAtOnce() const { return false; }
     virtual std::unique_ptr<Statement> Prepare(const String& Sql) = 0;
     // A statement prepared once for this connection and kept for the next caller with the
     // same SQL. REQUIRES: every run of it is read to its end (or fails) before the next.
@@ -132,10 +152,19 @@ class Connection {
     void ForgetStatement(const String& Sql) { FStatementCache.erase(Sql); }
     // Runs a statement that returns no rows. Held reads end first.
     void Execute(const String& Sql);
+    // How many statements that may change the database (Execute, Write) ran on this
+    // connection so far.
+    uint64_t Writes() const { return FWrites; }
     // Runs a statement that changes the database with its parameters, and gives the rows it
     // returns (those of a RETURNING clause). Held reads end first. A statement that fails in
     // a transaction leaves the transaction as it was before it.
     std::vector<TRow> Write(const String& Sql, const std::vector<TValue>& Params);
+    // Runs a statement that changes the database (as Write) and then, seeing the change,
+    // the bounded reads Reads (as RunTogether); gives the write's rows, then each read's. A
+    // server engine sends them together, in one round trip; a failure of any leaves the
+    // database as it was before the write.
+    std::vector<TRunResult> WriteThenRead(const TStatementRun& Written,
+                                          const std::vector<TStatementRun>& Reads);
     // Transactions: from StartTransaction to Commit or Rollback every statement of the
     // connection belongs to one transaction; outside one, each statement commits by itself.
     // Held reads end first. Starting a second one, or ending none, fails with EDatabaseError.
@@ -189,6 +218,16 @@ class Connection {
                                                const String& Value) const = 0;
     // An SQL condition that Column holds the value of parameter Param, nulls equal to nulls.
     virtual String NullSafeEquals(const String& Column, const String& Param) const = 0;
+    // An SQL expression (its parameters marked with SqlParamMark and appended to Params)
+    // for the value the engine gave Column of Table in the last insert of this session, as
+    // a statement sent with the insert sees it; empty where the engine cannot tell.
+    virtual String ValueGivenByLastInsert(const String& Table, const String& Column,
+                                          std::vector<TValue>& Params) const {
+        (void)Table;
+        (void)Column;
+        (void)Params;
+        return "";
+    }
     // True when the connection is known to be lost (its server ended it); such a
     // connection is not shared any more.
     virtual bool IsBroken() const { return false; }
@@ -201,6 +240,7 @@ class Connection {
 
     std::map<String, std::unique_ptr<Statement>> FStatementCache;
     std::set<Statement*, std::less<>> FHeldReads;
+    uint64_t FWrites = 0;
 };
 
 // The PostgreSQL collation under which lower(), upper() and ILIKE know the letters of every

@@ -441,6 +441,8 @@ std::unique_ptr<TCursor> TTable::OpenCursor(bool InitializeFields) {
     // code uses reads the record alone, since its next move is as likely to go anywhere.
     if (!InitializeFields && CurrentRow() != nullptr && HasDataLinks())
         Setup.StartRow = *CurrentRow();
+    if (FWrittenWindow)
+        Setup.WrittenWindow = std::move(*std::exchange(FWrittenWindow, nullptr));
     auto Cursor = std::make_unique<TTableCursor>(std::move(Setup));
     FAppliedMasterValues = Master;
     FIndexFieldIndexes.clear();
@@ -467,7 +469,12 @@ TTableWriter TTable::Writer() {
 }
 
 TRow TTable::WriteRecord(const TRow* Old, const TRow& New, const std::vector<bool>& Changed) {
+    FWrittenWindow.reset();
     try {
+        if (Old != nullptr && WritesWithWindow())
+            return UpdateWithWindow(*Old, New, Changed);
+        if (Old == nullptr && WritesWithWindow())
+            return InsertWithWindow(New, Changed);
         return Old != nullptr ? Writer().Update(*Old, New, Changed) : Writer().Insert(New, Changed);
     } catch (const EDatabaseError& Error) {
         throw EDatabaseError(NamedMessage(Error.Message()));
@@ -475,11 +482,78 @@ TRow TTable::WriteRecord(const TRow* Old, const TRow& New, const std::vector<boo
 }
 
 void TTable::DeleteRecord(const TRow& Old) {
+    FWrittenWindow.reset();
     try {
-        Writer().Delete(Old);
+        if (WritesWithWindow())
+            DeleteWithWindow(Old);
+        else
+            Writer().Delete(Old);
     } catch (const EDatabaseError& Error) {
         throw EDatabaseError(NamedMessage(Error.Message()));
     }
+}
+
+bool TTable::WritesWithWindow() {
+    return Connection()->RunsTogetherAtOnce();
+}
+
+TTableCursorSetup TTable::NextCursorSetup() {
+    // The setup OpenCursor gives the cursor that shows the written record next.
+    TTableCursorSetup Setup = CursorSetup(Connection(), CheckOrder(FIndexFieldNames), MasterValues());
+    Setup.Where = FilterCondition(EngineOfDatabase(GetDatabaseName()));
+    return Setup;
+}
+
+TRow TTable::UpdateWithWindow(const TRow& Old, const TRow& New, const std::vector<bool>& Changed) {
+    TTableWriter Written = Writer();
+    std::optional<engine::TStatementRun> Update = Written.UpdateRun(Old, New, Changed);
+    if (!Update)
+        return Old;
+    TTableCursor Next(NextCursorSetup());
+    std::vector<engine::TStatementRun> Reads =
+        Next.WindowFromIdentityRuns(Written.IdentityAfterUpdate(Old, New, Changed));
+    std::vector<engine::TRunResult> Results = Connection()->WriteThenRead(*Update, Reads);
+    TRow Row = Written.Updated(std::move(Results[0].Rows), Old);
+    if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Row, Results, 1, Reads.size(), true))
+        FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
+    return Row;
+}
+
+TRow TTable::InsertWithWindow(const TRow& New, const std::vector<bool>& Given) {
+    TTableWriter Written = Writer();
+    TTableCursor Next(NextCursorSetup());
+    // The record is found by the identity it is given, or by the one the engine gives it.
+    bool IdentityGiven = FHasPrimaryKey;
+    for (int Column : FIdentityColumns)
+        IdentityGiven = IdentityGiven && Given[static_cast<size_t>(Column)];
+    std::vector<engine::TStatementRun> Reads;
+    if (IdentityGiven) {
+        std::vector<TValue> Identity;
+        for (int Column : FIdentityColumns)
+            Identity.push_back(New[static_cast<size_t>(Column)]);
+        Reads = Next.WindowFromIdentityRuns(Identity);
+    } else if (FHasPrimaryKey) {
+        Reads = Next.WindowFromInsertedRuns();
+    }
+    if (Reads.empty())
+        return Written.Insert(New, Given);
+    std::vector<engine::TRunResult> Results =
+        Connection()->WriteThenRead(Written.InsertRun(New, Given), Reads);
+    TRow Row = Written.Inserted(std::move(Results[0].Rows));
+    if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Row, Results, 1, Reads.size(), true))
+        FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
+    return Row;
+}
+
+void TTable::DeleteWithWindow(const TRow& Old) {
+    TTableWriter Written = Writer();
+    TTableCursor Next(NextCursorSetup());
+    std::vector<engine::TStatementRun> Reads = Next.WindowFromRowRuns(Old);
+    std::vector<engine::TRunResult> Results =
+        Connection()->WriteThenRead(Written.DeleteRun(Old), Reads);
+    Written.Deleted(Results[0].Rows, Old);
+    if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Old, Results, 1, Reads.size(), false))
+        FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
 }
 
 // ---- TQuery ----

@@ -10,6 +10,7 @@
 namespace platform {
 
 struct TTableCursorSetup;
+struct TWrittenWindow;
 class TQueryCursor;
 class TTableWriter;
 
@@ -148,6 +149,13 @@ class TTable : public TDBDataSet {
     TTableCursorSetup CursorSetup(std::shared_ptr<engine::Connection> Db,
                                   const std::vector<int>& OrderColumns,
                                   const std::optional<std::vector<TValue>>& Master) const;
+    // On a server, a write goes out with the read of the window the next cursor shows it
+    // in, which that cursor then takes (FWrittenWindow).
+    bool WritesWithWindow();
+    TTableCursorSetup NextCursorSetup();
+    TRow UpdateWithWindow(const TRow& Old, const TRow& New, const std::vector<bool>& Changed);
+    void DeleteWithWindow(const TRow& Old);
+    TRow InsertWithWindow(const TRow& New, const std::vector<bool>& Given);
 
     String FTableName;
     String FIndexFieldNames;
@@ -165,6 +173,7 @@ class TTable : public TDBDataSet {
     std::optional<std::vector<TValue>> FAppliedMasterValues;
     TUpdateMode FUpdateMode = upWhereChanged;
     std::vector<engine::TIndexInfo> FKnownIndexes;  // as last read
+    std::unique_ptr<TWrittenWindow> FWrittenWindow;  // read with the last write, for the next cursor
 };
 
 // The rows of an SQL statement, read in sequence. A filter selects from the statement's

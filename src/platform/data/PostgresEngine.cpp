@@ -1,15 +1,18 @@
-// The PostgreSQL engine: server databases through libpq. Statements are prepared on the
-// server and read row by row (single-row mode), so a large result is never held whole;
-// a statement whose results are bounded and small is read a whole result at a time.
+// The PostgreSQL engine: server databases through libpq. A statement is sent with its
+// parameters as the server's unnamed statement, parsed, run and described in one round trip,
+// and leaves nothing behind in the session (so a pooler may lend the session's server
+// connection to others between transactions). Rows are read one by one (single-row mode),
+// so a large result is never held whole; a statement whose results are bounded and small is
+// read a whole result at a time.
 //
 // A connection is a pool of server sessions (PostgresSessions.h), so that a query can be
-// read as far as a grid shows it while tables of other datasets scroll; a statement is
-// prepared in a session the first time it runs there. Each statement commits by itself;
+// read as far as a grid shows it while tables of other datasets scroll. Each statement commits by itself;
 // one that needs a lock against a table being read by another statement of the same
 // connection (a change of its structure) waits for that reading to end.
 //
 // The sessions speak UTF-8; a connection in a single-byte code page converts text here,
 // both ways, as the SQLite engine does (DBEngine.h).
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -83,65 +86,121 @@ TValue ValueAt(const PGresult* Result, int Row, int Index, TCodePage CodePage) {
     return Value;
 }
 
+// A parameter's value as the server takes it (none for null), and its format: text (0), or
+// binary (1) for the bytes of a blob, exactly as they are.
+std::optional<String> ParamText(const TValue& Value, TCodePage CodePage, int& Format) {
+    Format = 0;
+    switch (Value.Kind) {
+        case TValue::vkInteger:
+            return std::to_string(Value.Integer);
+        case TValue::vkFloat: {
+            char Buffer[32];
+            auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value.Float).ptr;
+            return String(Buffer, End);
+        }
+        case TValue::vkText:
+            // Unconverted text goes back as it was read, so a value that shows '?' still
+            // stands for exactly what is stored.
+            return Value.Unconverted ? Value.Text : TextForEngine(Value.Text, CodePage);
+        case TValue::vkBlob:
+            Format = 1;
+            return Value.Text;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Sends a statement with its parameters as the session's unnamed statement.
+bool SendStatement(TSession& Session, const String& Sql,
+                   const std::vector<std::optional<String>>& Params,
+                   const std::vector<int>& Formats) {
+    std::vector<const char*> Values;
+    std::vector<int> Lengths;
+    for (const auto& Param : Params) {
+        Values.push_back(Param ? Param->c_str() : nullptr);
+        Lengths.push_back(Param ? static_cast<int>(Param->size()) : 0);
+    }
+    return PQsendQueryParams(Session.Conn, Sql.c_str(), static_cast<int>(Values.size()), nullptr,
+                             Values.data(), Lengths.data(), Formats.data(), 0) != 0;
+}
+
+bool IsIdentifierByte(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' ||
+           C == '$' || static_cast<unsigned char>(C) >= 0x80;
+}
+
+// The number of parameters of a statement: the highest n of its placeholders $n, outside
+// literals, quoted names and comments.
+int ParameterCount(const String& Sql) {
+    int Count = 0;
+    size_t I = 0;
+    auto SkipTo = [&](const String& End) {
+        size_t Found = Sql.find(End, I);
+        I = Found == String::npos ? Sql.size() : Found + End.size();
+    };
+    while (I < Sql.size()) {
+        const char C = Sql[I];
+        const bool AfterName = I > 0 && IsIdentifierByte(Sql[I - 1]);
+        if (C == '\'' || C == '"') {
+            // A doubled quote inside is two quoted pieces in a row; a backslash escapes in
+            // E'' literals only, where it may hide a quote.
+            const bool Escapes = C == '\'' && I > 0 && (Sql[I - 1] == 'E' || Sql[I - 1] == 'e');
+            for (++I; I < Sql.size() && Sql[I] != C; ++I)
+                if (Escapes && Sql[I] == '\\')
+                    ++I;
+            ++I;
+        } else if (C == '-' && Sql.compare(I, 2, "--") == 0) {
+            SkipTo("\n");
+        } else if (C == '/' && Sql.compare(I, 2, "/*") == 0) {
+            I += 2;
+            SkipTo("*/");
+        } else if (C == '$' && !AfterName && I + 1 < Sql.size() && Sql[I + 1] >= '0' &&
+                   Sql[I + 1] <= '9') {
+            int Number = 0;
+            for (++I; I < Sql.size() && Sql[I] >= '0' && Sql[I] <= '9'; ++I)
+                Number = std::min(Number * 10 + (Sql[I] - '0'), 100000);
+            Count = std::max(Count, Number);
+        } else if (C == '$' && !AfterName) {
+            // A dollar-quoted literal: $tag$ ... $tag$.
+            size_t Close = Sql.find('$', I + 1);
+            bool Tag = Close != String::npos;
+            for (size_t T = I + 1; Tag && T < Close; ++T)
+                Tag = IsIdentifierByte(Sql[T]) && Sql[T] != '$';
+            if (Tag) {
+                const String Delimiter = Sql.substr(I, Close - I + 1);
+                I = Close + 1;
+                SkipTo(Delimiter);
+            } else {
+                ++I;
+            }
+        } else {
+            ++I;
+        }
+    }
+    return Count;
+}
+
 class PostgresStatement : public Statement {
   public:
-    // REQUIRES: Sql is UTF-8, as the sessions take it.
+    // REQUIRES: Sql is UTF-8, as the sessions take it. Nothing reaches the server until the
+    // statement runs or its columns are asked for.
     PostgresStatement(std::shared_ptr<TSessions> Sessions, String Sql)
         : FSessions(std::move(Sessions)),
           FCodePage(FSessions->CodePage()),
           FSql(std::move(Sql)),
-          FName(FSessions->NewStatementName()) {
-        TSession& Session = FSessions->Free();
-        PrepareIn(Session);
-        try {
-            TResult Description(PQdescribePrepared(Session.Conn, FName.c_str()));
-            CheckCommand(Description.get(), Session);
-            FParams.resize(static_cast<size_t>(PQnparams(Description.get())));
-            FFormats.assign(FParams.size(), 0);
-            for (int I = 0; I < PQnfields(Description.get()); ++I)
-                FNames.push_back(InCodePage(PQfname(Description.get(), I), FCodePage));
-            FTypes = FSessions->DeclaredTypes(Session, Description.get());
-        } catch (...) {
-            FSessions->Deallocate(FName);
-            throw;
-        }
-    }
+          FParams(static_cast<size_t>(ParameterCount(FSql))),
+          FFormats(FParams.size(), 0) {}
 
     ~PostgresStatement() override {
         if (FRunning != nullptr)
             Abandon();
-        FSessions->Deallocate(FName);
     }
 
     void Bind(int Index, const TValue& Value) override {
         if (Index < 1 || Index > static_cast<int>(FParams.size()))
             throw EDatabaseError("Parameter index " + IntToStr(Index) + " is out of range");
         size_t I = static_cast<size_t>(Index - 1);
-        FFormats[I] = 0;
-        switch (Value.Kind) {
-            case TValue::vkNull:
-                FParams[I].reset();
-                break;
-            case TValue::vkInteger:
-                FParams[I] = std::to_string(Value.Integer);
-                break;
-            case TValue::vkFloat: {
-                char Buffer[32];
-                auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, Value.Float).ptr;
-                FParams[I] = String(Buffer, End);
-                break;
-            }
-            case TValue::vkText:
-                // Unconverted text goes back as it was read, so a value that shows '?'
-                // still stands for exactly what is stored.
-                FParams[I] = Value.Unconverted ? Value.Text : TextForEngine(Value.Text, FCodePage);
-                break;
-            case TValue::vkBlob:
-                // Bytes go in binary form, exactly as they are.
-                FParams[I] = Value.Text;
-                FFormats[I] = 1;
-                break;
-        }
+        FParams[I] = ParamText(Value, FCodePage, FFormats[I]);
     }
 
     bool Step() override {
@@ -161,6 +220,9 @@ class PostgresStatement : public Statement {
         FRow.reset();
         FRowIndex = 0;
         TResult Result(PQgetResult(FRunning->Conn));
+        if (PQresultStatus(Result.get()) == PGRES_SINGLE_TUPLE ||
+            PQresultStatus(Result.get()) == PGRES_TUPLES_OK)
+            Describe(Result.get());
         switch (PQresultStatus(Result.get())) {
             case PGRES_SINGLE_TUPLE:
                 FRow = std::move(Result);
@@ -189,9 +251,23 @@ class PostgresStatement : public Statement {
         }
     }
 
-    int ColumnCount() const override { return static_cast<int>(FNames.size()); }
-    String ColumnName(int Index) const override { return Described(FNames, Index); }
-    String ColumnDeclaredType(int Index) const override { return Described(FTypes, Index); }
+    int ColumnCount() const override {
+        DescribeBeforeRun();
+        return static_cast<int>(FNames.size());
+    }
+    String ColumnName(int Index) const override {
+        DescribeBeforeRun();
+        return Described(FNames, Index);
+    }
+    String ColumnDeclaredType(int Index) const override {
+        DescribeBeforeRun();
+        if (FTypes.size() != FSources.size()) {
+            if (FRunning != nullptr)
+                throw EDatabaseError("The declared types are asked while the statement runs");
+            FTypes = FSessions->DeclaredTypes(FSessions->Free(), FSources);
+        }
+        return Described(FTypes, Index);
+    }
 
     TValue Column(int Index) const override {
         if (!FRow || Index < 0 || Index >= PQnfields(FRow.get()))
@@ -230,25 +306,50 @@ class PostgresStatement : public Statement {
                    : String();
     }
 
-    void PrepareIn(TSession& Session) {
-        TResult Result(PQprepare(Session.Conn, FName.c_str(), FSql.c_str(), 0, nullptr));
-        CheckCommand(Result.get(), Session);
-        Session.Prepared.insert(FName);
+    // The columns of a run's result (or the statement's description), kept from the first.
+    void Describe(const PGresult* Result) const {
+        if (FDescribed)
+            return;
+        for (int I = 0; I < PQnfields(Result); ++I)
+            FNames.push_back(InCodePage(PQfname(Result, I), FCodePage));
+        FSources = ColumnSources(Result);
+        FDescribed = true;
+    }
+
+    // Columns asked for before the statement ran: the server parses and describes it
+    // without running it, in one flight (within one transaction, so that a pooler keeps the
+    // unnamed statement on one server connection until it is described).
+    void DescribeBeforeRun() const {
+        if (FDescribed)
+            return;
+        TSession& Session = FSessions->Free();
+        if (!PQenterPipelineMode(Session.Conn))
+            throw EDatabaseError(ErrorOf(nullptr, Session));
+        bool Sent = PQsendPrepare(Session.Conn, "", FSql.c_str(), 0, nullptr) &&
+                    PQsendDescribePrepared(Session.Conn, "") && PQpipelineSync(Session.Conn);
+        String Error = Sent ? String() : ErrorOf(nullptr, Session);
+        TResult Parsed, Description;
+        if (Sent) {
+            Parsed.reset(PQgetResult(Session.Conn));
+            Drain(Session);
+            Description.reset(PQgetResult(Session.Conn));
+            Drain(Session);
+            Drain(Session);  // the pipeline's end
+            if (PQresultStatus(Parsed.get()) != PGRES_COMMAND_OK)
+                Error = ErrorOf(Parsed.get(), Session);
+            else if (PQresultStatus(Description.get()) != PGRES_COMMAND_OK)
+                Error = ErrorOf(Description.get(), Session);
+        }
+        PQexitPipelineMode(Session.Conn);
+        if (!Error.empty())
+            throw EDatabaseError(Error);
+        Describe(Description.get());
     }
 
     // Sends the statement with its parameters to a free session; rows come one by one.
     void Start() {
         TSession& Session = FSessions->Free();
-        if (Session.Prepared.count(FName) == 0)
-            PrepareIn(Session);
-        std::vector<const char*> Values;
-        std::vector<int> Lengths;
-        for (const auto& Param : FParams) {
-            Values.push_back(Param ? Param->c_str() : nullptr);
-            Lengths.push_back(Param ? static_cast<int>(Param->size()) : 0);
-        }
-        if (!PQsendQueryPrepared(Session.Conn, FName.c_str(), static_cast<int>(Values.size()),
-                                 Values.data(), Lengths.data(), FFormats.data(), 0))
+        if (!SendStatement(Session, FSql, FParams, FFormats))
             throw EDatabaseError(ErrorOf(nullptr, Session));
         // Rows come one by one, unless they are few or belong to a transaction, whose one
         // session must be free for the next statement.
@@ -290,9 +391,11 @@ class PostgresStatement : public Statement {
     std::shared_ptr<TSessions> FSessions;
     TCodePage FCodePage;  // of the connection's text
     String FSql;          // as UTF-8
-    String FName;
-    std::vector<String> FNames;
-    std::vector<String> FTypes;
+    // The result's columns, known from the first run or description.
+    mutable bool FDescribed = false;
+    mutable std::vector<String> FNames;
+    mutable std::vector<TColumnSource> FSources;
+    mutable std::vector<String> FTypes;  // declared types, read when first asked
     std::vector<std::optional<String>> FParams;
     std::vector<int> FFormats;
     TSession* FRunning = nullptr;  // the session the current run reads from
@@ -308,11 +411,62 @@ class PostgresConnection : public Connection {
     explicit PostgresConnection(const String& ConnectionString)
         : FSessions(std::make_shared<TSessions>(ConnectionString)) {}
 
+    // Costs no round trip: the statement reaches the server when it runs. A connection the
+    // server has ended fails at once.
     std::unique_ptr<Statement> Prepare(const String& Sql) override {
         if (Trim(Sql).empty())
             throw EDatabaseError("Empty SQL statement");
+        FSessions->CheckNotLost();
         return std::make_unique<PostgresStatement>(FSessions,
                                                    TextForEngine(Sql, FSessions->CodePage()));
+    }
+
+    bool RunsTogetherAtOnce() const override { return true; }
+
+    // The statements go out in one pipeline with one synchronisation point: one round trip,
+    // one transaction (within the connection's own transaction, when one is open).
+    std::vector<TRunResult> RunTogether(const std::vector<TStatementRun>& Runs) override {
+        TSession& Session = FSessions->Free();
+        if (!PQenterPipelineMode(Session.Conn))
+            throw EDatabaseError(ErrorOf(nullptr, Session));
+        bool Sent = true;
+        for (const TStatementRun& Run : Runs) {
+            const String Sql = TextForEngine(Run.Sql, FSessions->CodePage());
+            std::vector<std::optional<String>> Params;
+            std::vector<int> Formats(Run.Params.size(), 0);
+            for (size_t I = 0; I < Run.Params.size(); ++I)
+                Params.push_back(ParamText(Run.Params[I], FSessions->CodePage(), Formats[I]));
+            Sent = Sent && SendStatement(Session, Sql, Params, Formats);
+        }
+        Sent = Sent && PQpipelineSync(Session.Conn);
+        String Error = Sent ? String() : ErrorOf(nullptr, Session);
+        std::vector<TRunResult> Results(Runs.size());
+        for (size_t Run = 0; Sent && Run <= Runs.size(); ++Run) {
+            // Each statement's results end with none; the synchronisation point's is last.
+            while (TResult Result{PQgetResult(Session.Conn)}) {
+                ExecStatusType Status = PQresultStatus(Result.get());
+                if (Status == PGRES_PIPELINE_SYNC)
+                    break;
+                // A session's last statement outside the pipeline may have left libpq in
+                // single-row mode for the first statement within it.
+                if (Status == PGRES_TUPLES_OK || Status == PGRES_SINGLE_TUPLE) {
+                    for (int Row = 0; Row < PQntuples(Result.get()); ++Row) {
+                        TRow& Values = Results[Run].Rows.emplace_back(
+                            static_cast<size_t>(PQnfields(Result.get())));
+                        for (size_t Field = 0; Field < Values.size(); ++Field)
+                            ReadValue(Values[Field], Result.get(), Row, static_cast<int>(Field),
+                                      FSessions->CodePage());
+                    }
+                } else if (Status != PGRES_COMMAND_OK && Status != PGRES_PIPELINE_ABORTED &&
+                           Error.empty()) {
+                    Error = ErrorOf(Result.get(), Session);
+                }
+            }
+        }
+        PQexitPipelineMode(Session.Conn);
+        if (!Error.empty())
+            throw EDatabaseError(Error);
+        return Results;
     }
 
     // The columns of a table are read once per connection: reading the catalogue costs a
@@ -453,6 +607,20 @@ class PostgresConnection : public Connection {
     }
 
     bool IsBroken() const override { return FSessions->Lost(); }
+
+    // The column's sequence (serial or identity) gave it its value: the sequence's last
+    // value (null for a column without one). Another session may have drawn a value since,
+    // so the record found is checked before it is taken; currval() would fail the insert
+    // with it where the column's value came from elsewhere.
+    String ValueGivenByLastInsert(const String& Table, const String& Column,
+                                  std::vector<TValue>& Params) const override {
+        Params.push_back(TValue::FromText(QuoteIdentifier(Table)));
+        Params.push_back(TValue::FromText(Column));
+        return String("(SELECT CASE WHEN pg_catalog.has_sequence_privilege(q.s, 'SELECT,USAGE') "
+                      "THEN pg_catalog.pg_sequence_last_value(q.s) END FROM (SELECT "
+                      "pg_catalog.pg_get_serial_sequence(") +
+               SqlParamMark + "::text, " + SqlParamMark + "::text)::regclass AS s) AS q)";
+    }
 
   private:
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;

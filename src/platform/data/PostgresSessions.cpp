@@ -93,29 +93,6 @@ void TSessions::EndTransaction(const char* Command) {
     CheckCommand(Result.get(), Session);
 }
 
-void TSessions::Release(TSession& Session) {
-    Session.Busy = false;
-    if (Session.ToDeallocate.empty())
-        return;
-    String Sql;
-    for (const String& Name : Session.ToDeallocate)
-        Sql += "DEALLOCATE " + Name + ";";
-    Session.ToDeallocate.clear();
-    if (PQstatus(Session.Conn) == CONNECTION_OK)
-        PQclear(PQexec(Session.Conn, Sql.c_str()));
-}
-
-void TSessions::Deallocate(const String& Name) {
-    for (auto& Session : FSessions) {
-        if (Session->Prepared.erase(Name) == 0)
-            continue;
-        if (Session->Busy)
-            Session->ToDeallocate.push_back(Name);
-        else if (PQstatus(Session->Conn) == CONNECTION_OK)
-            PQclear(PQexec(Session->Conn, ("DEALLOCATE " + Name).c_str()));
-    }
-}
-
 // Input waiting is read into libpq's buffer (also while a statement reads its rows there)
 // until the socket is empty or its end is seen. On an idle session, what was read is parsed
 // too, so that the server's farewell reaches the notice receiver.
@@ -129,28 +106,39 @@ bool TSessions::Ended(TSession& Session) {
     return Session.Farewell || PQstatus(Session.Conn) == CONNECTION_BAD;
 }
 
+void TSessions::CheckNotLost() const {
+    if (Lost())
+        throw EDatabaseError(LostMessage());
+}
+
 bool TSessions::Lost() const {
     return Ended(*FSessions.front());
 }
 
-std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* Description) {
-    const int Count = PQnfields(Description);
-    std::vector<String> Types(static_cast<size_t>(Count));
-    std::vector<int> Missing;
+std::vector<TColumnSource> ColumnSources(const PGresult* Description) {
+    std::vector<TColumnSource> Sources;
+    for (int I = 0; I < PQnfields(Description); ++I)
+        Sources.emplace_back(PQftable(Description, I), PQftablecol(Description, I),
+                             PQftype(Description, I), PQfmod(Description, I));
+    return Sources;
+}
+
+std::vector<String> TSessions::DeclaredTypes(TSession& Session,
+                                             const std::vector<TColumnSource>& Sources) {
+    std::vector<String> Types(Sources.size());
+    std::vector<size_t> Missing;
     String Tables = "{", Columns = "{", TypeOids = "{", Modifiers = "{";
-    for (int I = 0; I < Count; ++I) {
-        TTypeKey Key{PQftable(Description, I), PQftablecol(Description, I), PQftype(Description, I),
-                     PQfmod(Description, I)};
-        auto Known = FTypeNames.find(Key);
+    for (size_t I = 0; I < Sources.size(); ++I) {
+        auto Known = FTypeNames.find(Sources[I]);
         if (Known != FTypeNames.end()) {
-            Types[static_cast<size_t>(I)] = Known->second;
+            Types[I] = Known->second;
             continue;
         }
         const char* Comma = Missing.empty() ? "" : ",";
-        Tables.append(Comma).append(std::to_string(std::get<0>(Key)));
-        Columns.append(Comma).append(std::to_string(std::get<1>(Key)));
-        TypeOids.append(Comma).append(std::to_string(std::get<2>(Key)));
-        Modifiers.append(Comma).append(std::to_string(std::get<3>(Key)));
+        Tables.append(Comma).append(std::to_string(std::get<0>(Sources[I])));
+        Columns.append(Comma).append(std::to_string(std::get<1>(Sources[I])));
+        TypeOids.append(Comma).append(std::to_string(std::get<2>(Sources[I])));
+        Modifiers.append(Comma).append(std::to_string(std::get<3>(Sources[I])));
         Missing.push_back(I);
     }
     if (Missing.empty())
@@ -169,23 +157,67 @@ std::vector<String> TSessions::DeclaredTypes(TSession& Session, const PGresult* 
         PQntuples(Names.get()) != static_cast<int>(Missing.size()))
         throw EDatabaseError(ErrorOf(Names.get(), Session));
     for (size_t Row = 0; Row < Missing.size(); ++Row) {
-        int I = Missing[Row];
+        size_t I = Missing[Row];
         String Name = InCodePage(PQgetvalue(Names.get(), static_cast<int>(Row), 0), FCodePage);
-        FTypeNames[{PQftable(Description, I), PQftablecol(Description, I), PQftype(Description, I),
-                    PQfmod(Description, I)}] = Name;
-        Types[static_cast<size_t>(I)] = Name;
+        FTypeNames[Sources[I]] = Name;
+        Types[I] = Name;
     }
     return Types;
 }
 
-std::unique_ptr<TSession> TSessions::Open() const {
+// Text as UTF-8 whatever the database stores, converted to the code page on this side; the
+// client encoding is a startup parameter that poolers pass on. Options go in the startup
+// packet after any the connection string gives.
+PGconn* TSessions::Connect(const String& Options) const {
+    String AllOptions = Options;
+    if (!Options.empty()) {
+        char* Error = nullptr;
+        if (PQconninfoOption* Given = PQconninfoParse(FConnectionString.c_str(), &Error)) {
+            for (PQconninfoOption* Option = Given; Option->keyword != nullptr; ++Option)
+                if (std::strcmp(Option->keyword, "options") == 0 && Option->val != nullptr)
+                    AllOptions = String(Option->val) + " " + Options;
+            PQconninfoFree(Given);
+        }
+        PQfreemem(Error);
+    }
+    const char* Keywords[] = {"dbname", "client_encoding", AllOptions.empty() ? nullptr : "options",
+                              nullptr};
+    const char* Values[] = {FConnectionString.c_str(), "UTF8", AllOptions.c_str(), nullptr};
+    return PQconnectdbParams(Keywords, Values, 1);
+}
+
+// Dates and times are read in ISO 8601 form; floating-point numbers are written exactly by
+// servers from version 12 on, unless extra_float_digits is set below its default.
+bool TSessions::HasNeededSettings(PGconn* Conn) {
+    const char* DateStyle = PQparameterStatus(Conn, "DateStyle");
+    return DateStyle != nullptr && std::strncmp(DateStyle, "ISO", 3) == 0 &&
+           PQserverVersion(Conn) >= 120000;
+}
+
+std::unique_ptr<TSession> TSessions::Open() {
+    const char* NeededOptions = "-c DateStyle=ISO -c extra_float_digits=3";
     auto Session = std::make_unique<TSession>();
     Session->CodePage = FCodePage;
-    Session->Conn = PQconnectdb(FConnectionString.c_str());
+    Session->Conn = Connect(FNeedsOptions ? NeededOptions : "");
     if (Session->Conn == nullptr)
         throw EDatabaseError("Out of memory");
     if (PQstatus(Session->Conn) != CONNECTION_OK)
         throw EDatabaseError(ErrorOf(nullptr, *Session));
+    if (!FNeedsOptions && !HasNeededSettings(Session->Conn)) {
+        // A server of other settings is asked for them at startup, on a new session.
+        FNeedsOptions = true;
+        PQfinish(std::exchange(Session->Conn, Connect(NeededOptions)));
+        if (Session->Conn == nullptr)
+            throw EDatabaseError("Out of memory");
+        if (PQstatus(Session->Conn) != CONNECTION_OK)
+            throw EDatabaseError(
+                "The server's DateStyle is not ISO (or the server is older than PostgreSQL 12), "
+                "and the connection refuses the startup option that sets it (a connection "
+                "pooler passes on no options): " +
+                ErrorOf(nullptr, *Session) +
+                "\nSet DateStyle to ISO for the database (ALTER DATABASE ... SET DateStyle = "
+                "ISO), or let the pooler pass the startup parameter 'options'.");
+    }
     // A library writes nothing to the console: notices are dropped. The server's last words
     // before it ends an idle session (a FATAL error) arrive as a notice too: they mark the
     // session ended before its socket closes.
@@ -194,23 +226,21 @@ std::unique_ptr<TSession> TSessions::Open() const {
         [](void* Arg, const PGresult* Notice) {
             const char* Severity = PQresultErrorField(Notice, PG_DIAG_SEVERITY_NONLOCALIZED);
             if (Severity != nullptr &&
-                (std::strcmp(Severity, "FATAL") == 0 || std::strcmp(Severity, "PANIC") == 0))
-                static_cast<TSession*>(Arg)->Farewell = true;
+                (std::strcmp(Severity, "FATAL") == 0 || std::strcmp(Severity, "PANIC") == 0)) {
+                auto* Ended = static_cast<TSession*>(Arg);
+                Ended->Farewell = true;
+                Ended->FarewellMessage = Trimmed(
+                    PQresultErrorField(Notice, PG_DIAG_MESSAGE_PRIMARY), Ended->CodePage);
+            }
         },
         Session.get());
-    // Text as UTF-8 whatever the database stores, converted to the code page on this side.
-    // Dates and times as ISO 8601; floating-point numbers written exactly.
-    // The three settings go in one round trip; libpq learns the new encoding from the
-    // server's report of it.
-    TResult Settings(PQexec(Session->Conn,
-                            "SET client_encoding = 'UTF8'; SET DateStyle = ISO; "
-                            "SET extra_float_digits = 3"));
-    CheckCommand(Settings.get(), *Session);
     return Session;
 }
 
 String TSessions::LostMessage() const {
-    String Reason = Trimmed(PQerrorMessage(Primary().Conn), FCodePage);
+    String Reason = Primary().FarewellMessage;
+    if (Reason.empty())
+        Reason = Trimmed(PQerrorMessage(Primary().Conn), FCodePage);
     return "The connection to the database server was lost" +
            (Reason.empty() ? String() : ": " + Reason);
 }

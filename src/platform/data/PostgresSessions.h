@@ -1,14 +1,16 @@
 // The server sessions behind one PostgreSQL connection. A statement that is being read keeps
 // its session busy until its last row or its reset; so that other statements can run
 // meanwhile, a connection is a small pool of sessions: a statement runs on the first free
-// one, another is opened only when all are busy. Internal to the PostgreSQL engine.
+// one, another is opened only when all are busy. A session keeps no state of its own on the
+// server between transactions (its settings are given when it starts, its statements are
+// unnamed), so that it works through a pooler that lends a server connection per
+// transaction. Internal to the PostgreSQL engine.
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -22,14 +24,13 @@ struct TResultDeleter {
 };
 using TResult = std::unique_ptr<PGresult, TResultDeleter>;
 
-// One server session: a libpq connection and the statements prepared in it.
+// One server session: a libpq connection.
 struct TSession {
     PGconn* Conn = nullptr;
     TCodePage CodePage = cpUTF8;  // of the connection: its names and messages are given in it
-    std::set<String> Prepared;
-    std::vector<String> ToDeallocate;  // statements freed while the session was busy
-    bool Busy = false;                 // a statement is reading its rows here
-    bool Farewell = false;             // the server said it ends the session
+    bool Busy = false;            // a statement is reading its rows here
+    bool Farewell = false;        // the server said it ends the session
+    String FarewellMessage;       // what it said, in the code page
 
     TSession() = default;
     TSession(const TSession&) = delete;
@@ -50,10 +51,18 @@ void CheckCommand(const PGresult* Result, const TSession& Session);
 // Reads and drops what remains of a session's current statement.
 void Drain(TSession& Session);
 
+// Where a result column comes from: its table and column (0 for none), its type and its
+// type's modifier, as a result's description gives them.
+using TColumnSource = std::tuple<Oid, int, Oid, int>;
+// The sources of every column of a result (or a statement's description).
+std::vector<TColumnSource> ColumnSources(const PGresult* Description);
+
 // The sessions of one connection; the first is the connection's own, made at once. Every
 // session's client encoding is UTF8: the connection converts text to and from the code page
 // in force when it was made (its CodePage) on its own side, so that the server never fails
-// a row for a character that code page lacks.
+// a row for a character that code page lacks. The settings a session needs (the encoding,
+// dates in ISO form, floating-point numbers written exactly) are given in its startup
+// packet, or are the server's own; none is set afterwards.
 class TSessions {
   public:
     // Fails with EDatabaseError when the server cannot be reached.
@@ -71,36 +80,39 @@ class TSessions {
     void EndTransaction(const char* Command);
     bool InTransaction() const { return FTransaction != nullptr; }
     // Frees a session that a statement has finished reading.
-    void Release(TSession& Session);
-    // Removes a statement from every session it was prepared in.
-    void Deallocate(const String& Name);
-    // A statement name not given before on this connection.
-    String NewStatementName() { return "varn_" + std::to_string(++FStatementCount); }
+    void Release(TSession& Session) { Session.Busy = false; }
     // True when the connection's own session has ended. A server that ended the session
     // has closed its socket: that is noticed here without waiting.
     bool Lost() const;
+    // Fails with EDatabaseError when the connection's own session has ended (Lost).
+    void CheckNotLost() const;
     // True when the server has ended Session.
     static bool Ended(TSession& Session);
     String DatabaseName() const { return Trimmed(PQdb(Primary().Conn), FCodePage); }
     TCodePage CodePage() const { return FCodePage; }
-    // The declared type of each column of a statement's description: a table column's
-    // type as the table declares it (a domain by its name), else the result's type; in
-    // the code page.
-    std::vector<String> DeclaredTypes(TSession& Session, const PGresult* Description);
+    // The declared type of each column: a table column's type as the table declares it (a
+    // domain by its name), else the result's type; in the code page. Read from the
+    // catalogue once per connection for each source (a changed column has a new type or
+    // modifier, so a new source).
+    std::vector<String> DeclaredTypes(TSession& Session, const std::vector<TColumnSource>& Sources);
 
   private:
-    using TTypeKey = std::tuple<Oid, int, Oid, int>;  // table, column, type, modifier
-
     TSession& Primary() const { return *FSessions.front(); }
-    std::unique_ptr<TSession> Open() const;
+    std::unique_ptr<TSession> Open();
+    // A libpq connection with the connection string and the settings given at startup;
+    // Options, when not empty, are server settings for the startup packet's "options".
+    PGconn* Connect(const String& Options) const;
+    // Whether the server's own settings are those a session needs, so that the startup
+    // packet needs no "options" (which a pooler may refuse).
+    static bool HasNeededSettings(PGconn* Conn);
     String LostMessage() const;
 
     String FConnectionString;
     TCodePage FCodePage;
     std::vector<std::unique_ptr<TSession>> FSessions;
     TSession* FTransaction = nullptr;  // one of FSessions, while a transaction is open
-    uint64_t FStatementCount = 0;
-    std::map<TTypeKey, String> FTypeNames;
+    bool FNeedsOptions = false;        // the server's settings differ from those needed
+    std::map<TColumnSource, String> FTypeNames;
 };
 
 }  // namespace platform::engine

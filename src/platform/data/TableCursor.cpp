@@ -76,10 +76,27 @@ bool TTableCursor::ShowFetched(TFetched Fetched, TDirection Direction, bool From
 }
 
 bool TTableCursor::First() {
+    if (FSpareFirst && FSpareWrites == FSetup.Connection->Writes()) {
+        // The first window read with the cursor's first reads, as a new order is often
+        // followed by a move to its first record.
+        TFetched Fetched = std::move(*FSpareFirst);
+        FSpareFirst.reset();
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dForward;
+        EndHeldRead();
+        return ShowFetched(std::move(Fetched), dForward, true);
+    }
     return ShowFetched(Fetch(dForward, nullptr, false), dForward, true);
 }
 
 bool TTableCursor::Last() {
+    if (FSpareLast && FSpareWrites == FSetup.Connection->Writes()) {
+        TFetched Fetched = std::move(*std::exchange(FSpareLast, std::nullopt));
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dBackward;
+        EndHeldRead();
+        return ShowFetched(std::move(Fetched), dBackward, true);
+    }
     return ShowFetched(Fetch(dBackward, nullptr, false), dBackward, true);
 }
 
@@ -142,7 +159,13 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         auto IsTheRecord = [&](const TRow& Row) { return IdentityOf(Row) == Identity; };
         if (IsTheRecord(*Start)) {
             TRow Key = KeyOf(*Start);
-            TFetched Fetched = Fetch(dForward, &Key, true);
+            if (FSetup.Connection->RunsTogetherAtOnce() && !FSpareStart)
+                ReadFirstWindows(&Key);
+            TFetched Fetched;
+            if (FSpareStart)
+                Fetched = std::move(*std::exchange(FSpareStart, std::nullopt));
+            else
+                Fetched = Fetch(dForward, &Key, true);
             if (!Fetched.Rows.empty() && IsTheRecord(Fetched.Rows[0]))
                 return ShowFetched(std::move(Fetched), dForward, false);
         }
@@ -152,7 +175,7 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         throw EDatabaseError("Invalid bookmark");
     TConditions Conditions = FilterConditions();
     AddKeyEquality(Conditions, FSetup.IdentityColumns, Values);
-    return ShowWindow(RunFirst(Conditions), 0);
+    return ShowFound(FindAround(FirstRun(Conditions)));
 }
 
 int64_t TTableCursor::RecordCount() {
@@ -164,9 +187,138 @@ int64_t TTableCursor::RecordCount() {
     return Rows.empty() || Rows[0].empty() ? 0 : Rows[0][0].Integer;
 }
 
-std::vector<TRow> TTableCursor::RunFirst(const TConditions& Conditions) {
-    int ParamNo = 1;
-    return Run(SelectSql(Conditions, dForward, ParamNo) + " LIMIT 1", ParamsOf(Conditions));
+engine::TStatementRun TTableCursor::FirstRun(const TConditions& Conditions) const {
+    return {"SELECT " + FSelectList + " FROM " + QuoteSqlName(FSetup.Table) +
+                MarkedWhere(Conditions) + OrderBy(dForward) + " LIMIT 1",
+            ParamsOf(Conditions)};
+}
+
+String TTableCursor::MarkedWhere(const TConditions& Conditions) {
+    String Sql;
+    for (size_t I = 0; I < Conditions.size(); ++I)
+        Sql += (I == 0 ? " WHERE " : " AND ") + Conditions[I].Sql;
+    return Sql;
+}
+
+std::vector<TRow> TTableCursor::RunMarked(const engine::TStatementRun& Marked) {
+    int Number = 1;
+    return Run(ReplaceParamMarks(Marked.Sql, FSetup.Connection->Engine(), Number), Marked.Params);
+}
+
+// The key of the record a statement finds, as the statements sent with it see it: a
+// parameter that stands for one of the key's values (never a value of the engine's: the
+// server's text holds no zero byte) becomes a look at the record found.
+namespace {
+
+const String KeyMarkerText("\0varn-found-key-", 17);
+
+}  // namespace
+
+TRow TTableCursor::FoundKey() const {
+    TRow Key;
+    for (size_t I = 0; I < FSetup.OrderColumns.size(); ++I)
+        Key.push_back(TValue::FromUnconvertedText(KeyMarkerText + std::to_string(I)));
+    return Key;
+}
+
+TTableCursor::TConditions TTableCursor::OnFoundKey(const TConditions& Conditions) const {
+    TConditions Result;
+    for (const TCondition& Condition : Conditions) {
+        TCondition& On = Result.emplace_back();
+        On.OnBytes = Condition.OnBytes;
+        size_t Param = 0;
+        for (char C : Condition.Sql) {
+            if (C != SqlParamMark) {
+                On.Sql += C;
+                continue;
+            }
+            const TValue& Value = Condition.Params[Param++];
+            if (Value.Unconverted && Value.Text.compare(0, KeyMarkerText.size(), KeyMarkerText) == 0) {
+                const size_t I = std::stoul(Value.Text.substr(KeyMarkerText.size()));
+                On.Sql += "(SELECT " + FQuoted[static_cast<size_t>(FSetup.OrderColumns[I])] +
+                          " FROM varn_found)";
+            } else {
+                On.Sql += C;
+                On.Params.push_back(Value);
+            }
+        }
+    }
+    return Result;
+}
+
+std::vector<engine::TStatementRun> TTableCursor::RunsAroundFound(const engine::TStatementRun& Find,
+                                                                TDirection Direction,
+                                                                bool Inclusive,
+                                                                size_t WindowSize) const {
+    const TRow Key = FoundKey();
+    const TConditions Filter = FilterConditions();
+    const String Limit = " LIMIT " + std::to_string(WindowSize);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TConditions& Term : TermsBeyond(Direction, &Key, Inclusive, Filter)) {
+        TConditions Conditions = Filter;
+        Conditions.insert(Conditions.end(), Term.begin(), Term.end());
+        Conditions = OnFoundKey(Conditions);
+        engine::TStatementRun& Run = Runs.emplace_back();
+        int Number = 1;
+        Run.Sql = ReplaceParamMarks("WITH varn_found AS (" + Find.Sql + ") SELECT " + FSelectList +
+                                        " FROM " + QuoteSqlName(FSetup.Table) +
+                                        MarkedWhere(Conditions) + OrderBy(Direction) + Limit,
+                                    FSetup.Connection->Engine(), Number);
+        Run.Params = Find.Params;
+        for (TValue& Value : ParamsOf(Conditions))
+            Run.Params.push_back(std::move(Value));
+    }
+    return Runs;
+}
+
+TTableCursor::TFoundAround TTableCursor::FindAround(const engine::TStatementRun& Find) {
+    TFoundAround Found;
+    if (!FSetup.Connection->RunsTogetherAtOnce()) {
+        Found.Rows = RunMarked(Find);
+        return Found;
+    }
+    // The record found and the windows before and after it, in one round trip: whoever
+    // shows the record shows the records about it next.
+    const size_t WindowSize = static_cast<size_t>(FSetup.FirstWindow);
+    std::vector<engine::TStatementRun> Runs;
+    int Number = 1;
+    Runs.push_back({ReplaceParamMarks(Find.Sql, FSetup.Connection->Engine(), Number), Find.Params});
+    std::vector<engine::TStatementRun> Before = RunsAroundFound(Find, dBackward, false, WindowSize);
+    std::vector<engine::TStatementRun> After = RunsAroundFound(Find, dForward, false, WindowSize);
+    Runs.insert(Runs.end(), Before.begin(), Before.end());
+    Runs.insert(Runs.end(), After.begin(), After.end());
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+    Found.Rows = std::move(Results[0].Rows);
+    // The windows were sought as from a key without nulls.
+    bool KeyHasNull = false;
+    if (!Found.Rows.empty())
+        for (const TValue& Value : KeyOf(Found.Rows[0]))
+            KeyHasNull = KeyHasNull || Value.IsNull();
+    if (Found.Rows.empty() || KeyHasNull)
+        return Found;
+    Found.Before = GatherTerms(Results, 1, Before.size(), dBackward, WindowSize);
+    Found.After = GatherTerms(Results, 1 + Before.size(), After.size(), dForward, WindowSize);
+    return Found;
+}
+
+bool TTableCursor::ShowFound(TFoundAround Found) {
+    if (Found.Rows.empty())
+        return false;
+    if (!Found.Before || !Found.After)
+        return ShowWindow(std::move(Found.Rows), 0);
+    EndHeldRead();
+    FSpareFirst.reset();
+    FSpareStart.reset();
+    FWindow = std::move(Found.Before->Rows);
+    FPosition = FWindow.size();
+    FWindow.push_back(std::move(Found.Rows[0]));
+    for (TRow& Row : Found.After->Rows)
+        FWindow.push_back(std::move(Row));
+    FEndBehind = Found.Before->ReachesEnd;
+    FEndAhead = Found.After->ReachesEnd;
+    FWindowSize = FSetup.FirstWindow;
+    FLastDirection = dForward;
+    return true;
 }
 
 void TTableCursor::AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
@@ -340,6 +492,9 @@ int TTableCursor::NextWindowSize(TDirection Direction) {
 }
 
 TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key, bool Inclusive) {
+    FSpareFirst.reset();
+    FSpareStart.reset();
+    FSpareLast.reset();
     // A read from either end, or from a record sought, starts small: the window grows only
     // while the records are read on in one direction.
     if (Key == nullptr || Inclusive)
@@ -349,25 +504,7 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
         return ReadOn(WindowSize);
     EndHeldRead();
     const TConditions Filter = FilterConditions();
-    std::vector<TConditions> Terms;
-    if (Key == nullptr) {
-        Terms.push_back({});
-    } else if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
-        // A filter may hold the order's first column to a value, and an engine then seeks that
-        // value alone and walks its records from the first: the records beyond the key with
-        // the key's first value come first, then those beyond that value.
-        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
-        Terms.push_back(
-            {{Lead + " = " + ParamMark, {(*Key)[0]}},
-             {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}});
-        Terms.push_back(
-            {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}});
-    } else if (RowValueSeekIsExact(Direction, *Key)) {
-        // One seek on the whole key, which the engine serves from the order's index.
-        Terms.push_back({{RowValueBeyond(Direction, Inclusive, 0), *Key}});
-    } else {
-        Terms = SeekTerms(Direction, *Key, Inclusive);
-    }
+    std::vector<TConditions> Terms = TermsBeyond(Direction, Key, Inclusive, Filter);
     if (Terms.size() == 1) {
         // A read that the engine sorted before sorts every record beyond the key again for
         // each window: read on from one run of it instead.
@@ -379,14 +516,188 @@ TTableCursor::TFetched TTableCursor::Fetch(TDirection Direction, const TRow* Key
     return FetchTermsInTurn(Direction, Filter, Terms, WindowSize);
 }
 
+std::vector<TTableCursor::TConditions> TTableCursor::TermsBeyond(TDirection Direction,
+                                                                 const TRow* Key, bool Inclusive,
+                                                                 const TConditions& Filter) const {
+    if (Key == nullptr)
+        return {{}};
+    if (RowValueSeekIsExact(Direction, *Key) && !Filter.empty() && Key->size() > 1) {
+        // A filter may hold the order's first column to a value, and an engine then seeks that
+        // value alone and walks its records from the first: the records beyond the key with
+        // the key's first value come first, then those beyond that value.
+        const String& Lead = FQuoted[static_cast<size_t>(FSetup.OrderColumns[0])];
+        return {{{Lead + " = " + ParamMark, {(*Key)[0]}},
+                 {RowValueBeyond(Direction, Inclusive, 1), TRow(Key->begin() + 1, Key->end())}},
+                {{Lead + (Direction == dForward ? " > " : " < ") + ParamMark, {(*Key)[0]}}}};
+    }
+    // One seek on the whole key, which the engine serves from the order's index.
+    if (RowValueSeekIsExact(Direction, *Key))
+        return {{{RowValueBeyond(Direction, Inclusive, 0), *Key}}};
+    return SeekTerms(Direction, *Key, Inclusive);
+}
+
+void TTableCursor::ReadFirstWindows(const TRow* StartKey) {
+    // The window from the start row on (when there is one) and the first window, together.
+    EndHeldRead();
+    FWindowSize = 0;
+    const size_t WindowSize = static_cast<size_t>(NextWindowSize(dForward));
+    const TConditions Filter = FilterConditions();
+    std::vector<TConditions> StartTerms;
+    if (StartKey != nullptr)
+        StartTerms = TermsBeyond(dForward, StartKey, true, Filter);
+    std::vector<TConditions> Terms = StartTerms;
+    Terms.push_back({});
+    const String Limit = " LIMIT " + std::to_string(WindowSize);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TConditions& Term : Terms) {
+        engine::TStatementRun& Run = Runs.emplace_back();
+        Run.Sql = TermSql(dForward, Filter, Term, Run.Params) + Limit;
+    }
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+    if (StartKey != nullptr)
+        FSpareStart = GatherTerms(Results, 0, StartTerms.size(), dForward, WindowSize);
+    FSpareFirst = GatherTerms(Results, StartTerms.size(), 1, dForward, WindowSize);
+    FSpareWrites = FSetup.Connection->Writes();
+}
+
+TTableCursor::TFetched TTableCursor::GatherTerms(std::vector<engine::TRunResult>& Results,
+                                                 size_t From, size_t Count, TDirection Direction,
+                                                 size_t WindowSize) {
+    TFetched Fetched;
+    for (size_t I = From; I < From + Count && Fetched.Rows.size() < WindowSize; ++I)
+        for (TRow& Row : Results[I].Rows) {
+            if (Fetched.Rows.size() == WindowSize)
+                break;
+            Fetched.Rows.push_back(std::move(Row));
+        }
+    // A read given fewer rows than it asked for has read every record in its direction.
+    Fetched.ReachesEnd = Fetched.Rows.size() < WindowSize;
+    if (Direction == dBackward)
+        std::reverse(Fetched.Rows.begin(), Fetched.Rows.end());
+    return Fetched;
+}
+
 bool TTableCursor::GotoRowOrAfter(const TRow& Row) {
     // The window from Row's key on begins with the record itself when the cursor has it,
     // else with the record after its place.
     TRow Key = KeyOf(Row);
+    std::optional<TWrittenWindow> Written = std::exchange(FSetup.WrittenWindow, std::nullopt);
+    if (Written && Written->Key == Key) {
+        if (Written->Rows.empty()) {
+            // No record follows the place: those before it are the last window.
+            TFetched Last;
+            Last.Rows = std::move(Written->Before);
+            Last.ReachesEnd = Written->BeforeReachesEnd;
+            FSpareLast = std::move(Last);
+            FSpareWrites = FSetup.Connection->Writes();
+            return false;
+        }
+        EndHeldRead();
+        FWindowSize = FSetup.FirstWindow;
+        FLastDirection = dForward;
+        FWindow = std::move(Written->Before);
+        FPosition = FWindow.size();
+        for (TRow& Row : Written->Rows)
+            FWindow.push_back(std::move(Row));
+        FEndBehind = Written->BeforeReachesEnd;
+        FEndAhead = Written->ReachesEnd;
+        return true;
+    }
     return ShowFetched(Fetch(dForward, &Key, true), dForward, false);
 }
 
+std::vector<engine::TStatementRun> TTableCursor::WindowFromRowRuns(const TRow& Row) const {
+    const TRow Key = KeyOf(Row);
+    const TConditions Filter = FilterConditions();
+    const String Limit = " LIMIT " + std::to_string(FSetup.FirstWindow);
+    std::vector<engine::TStatementRun> Runs;
+    for (const TDirection Direction : {dForward, dBackward})
+        for (const TConditions& Term : TermsBeyond(Direction, &Key, Direction == dForward, Filter)) {
+            engine::TStatementRun& Run = Runs.emplace_back();
+            Run.Sql = TermSql(Direction, Filter, Term, Run.Params) + Limit;
+        }
+    return Runs;
+}
+
+std::vector<engine::TStatementRun> TTableCursor::WindowFromIdentityRuns(
+    const std::vector<TValue>& Identity) const {
+    // The record is found by its identity alone: a record the write took out of the filter
+    // is not in the window, which then begins after its place.
+    TConditions Conditions;
+    AddKeyEquality(Conditions, FSetup.IdentityColumns, Identity);
+    return FoundThenWindowRuns(Conditions);
+}
+
+std::vector<engine::TStatementRun> TTableCursor::WindowFromInsertedRuns() const {
+    if (FSetup.IdentityColumns.size() != 1)
+        return {};
+    const size_t Column = static_cast<size_t>(FSetup.IdentityColumns[0]);
+    TCondition Given;
+    const String Value =
+        FSetup.Connection->ValueGivenByLastInsert(FSetup.Table, FSetup.Columns[Column], Given.Params);
+    if (Value.empty())
+        return {};
+    Given.Sql = FQuoted[Column] + " = " + Value;
+    return FoundThenWindowRuns({Given});
+}
+
+std::vector<engine::TStatementRun> TTableCursor::FoundThenWindowRuns(
+    const TConditions& Conditions) const {
+    // The record found comes first, so that the window is taken only when it is the
+    // record written.
+    const engine::TStatementRun Find = FirstRun(Conditions);
+    int Number = 1;
+    std::vector<engine::TStatementRun> Runs{
+        {ReplaceParamMarks(Find.Sql, FSetup.Connection->Engine(), Number), Find.Params}};
+    for (const TDirection Direction : {dForward, dBackward})
+        for (engine::TStatementRun& Run :
+             RunsAroundFound(Find, Direction, Direction == dForward,
+                             static_cast<size_t>(FSetup.FirstWindow)))
+            Runs.push_back(std::move(Run));
+    return Runs;
+}
+
+std::optional<TWrittenWindow> TTableCursor::WrittenWindow(const TRow& Row,
+                                                          std::vector<engine::TRunResult>& Results,
+                                                          size_t From, size_t Count,
+                                                          bool FromIdentity) const {
+    TWrittenWindow Written;
+    Written.Key = KeyOf(Row);
+    if (FromIdentity) {
+        // The window was sought from the record found, as from a key without nulls.
+        const std::vector<TRow>& Found = Results[From].Rows;
+        if (Found.size() != 1 || IdentityOf(Found[0]) != IdentityOf(Row) ||
+            KeyOf(Found[0]) != Written.Key)
+            return std::nullopt;
+        for (const TValue& Value : Written.Key)
+            if (Value.IsNull())
+                return std::nullopt;
+        ++From;
+        --Count;
+    }
+    // The runs read the window from the record on, then the one before it.
+    const TRow SoughtKey = FromIdentity ? FoundKey() : Written.Key;
+    const size_t Forward = TermsBeyond(dForward, &SoughtKey, true, FilterConditions()).size();
+    const size_t WindowSize = static_cast<size_t>(FSetup.FirstWindow);
+    TFetched After = GatherTerms(Results, From, Forward, dForward, WindowSize);
+    TFetched Before = GatherTerms(Results, From + Forward, Count - Forward, dBackward, WindowSize);
+    Written.Rows = std::move(After.Rows);
+    Written.ReachesEnd = After.ReachesEnd;
+    Written.Before = std::move(Before.Rows);
+    Written.BeforeReachesEnd = Before.ReachesEnd;
+    return Written;
+}
+
 void TTableCursor::PrepareFirstRead() {
+    // A server engine reads the first windows at once (a statement it refuses fails here):
+    // the one from the start row, and the first, in one round trip.
+    if (FSetup.Connection->RunsTogetherAtOnce()) {
+        std::optional<TRow> StartKey;
+        if (FSetup.StartRow)
+            StartKey = KeyOf(*FSetup.StartRow);
+        ReadFirstWindows(StartKey ? &*StartKey : nullptr);
+        return;
+    }
     // The statement of First: the first window of the records the filter selects. The
     // connection keeps it for the read.
     std::vector<TValue> Params;
@@ -412,6 +723,16 @@ TTableCursor::TFetched TTableCursor::FetchTermsInTurn(TDirection Direction,
     // plain seek that the order's index serves, until the window is full: the first terms
     // usually fill it. One union of the terms would cost the engine more to plan and sort.
     const String Limit = " LIMIT " + std::to_string(WindowSize);
+    if (Terms.size() > 1 && FSetup.Connection->RunsTogetherAtOnce()) {
+        // A server reads every term at once: one round trip, however many terms.
+        std::vector<engine::TStatementRun> Runs;
+        for (const TConditions& Term : Terms) {
+            engine::TStatementRun& Run = Runs.emplace_back();
+            Run.Sql = TermSql(Direction, Filter, Term, Run.Params) + Limit;
+        }
+        std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
+        return GatherTerms(Results, 0, Results.size(), Direction, WindowSize);
+    }
     TFetched Fetched;
     std::vector<TRow>& Rows = Fetched.Rows;
     for (const TConditions& Term : Terms) {
@@ -524,27 +845,11 @@ void TTableCursor::EndHeldRead() {
 
 std::vector<TRow> TTableCursor::Run(const String& Sql, const std::vector<TValue>& Params,
                                     bool* Sorted) {
-    // Cursors of one connection share its prepared statements: a new cursor (a new order, a
-    // refresh) finds its statements ready.
-    engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
-    std::vector<TRow> Rows;
-    try {
-        // Every statement of a table cursor is bounded: a window, a record, or a count.
-        Stmt.SetFewRows();
-        for (size_t I = 0; I < Params.size(); ++I)
-            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
-        while (Stmt.Step())
-            Rows.push_back(Stmt.Row());
-        if (Sorted != nullptr)
-            *Sorted = Stmt.SortsRows();
-        Stmt.Reset();
-    } catch (...) {
-        // A failed run may leave the shared statement half-read: the next caller prepares
-        // it anew.
-        FSetup.Connection->ForgetStatement(Sql);
-        throw;
-    }
-    return Rows;
+    // Every statement of a table cursor is bounded: a window, a record, or a count.
+    std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether({{Sql, Params}});
+    if (Sorted != nullptr)
+        *Sorted = Results[0].Sorted;
+    return std::move(Results[0].Rows);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // on the order's key, so that no read counts or holds all the records.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +11,16 @@
 #include "platform/data/DBCursor.h"
 
 namespace platform {
+
+// A window read with a write (TTable's posts and deletes), for the next cursor: the records
+// from Key's place in the order on, as the engine held them after the write.
+struct TWrittenWindow {
+    TRow Key;
+    std::vector<TRow> Rows;
+    bool ReachesEnd = false;  // no record follows them
+    std::vector<TRow> Before;  // the records before Key's place, in the order
+    bool BeforeReachesEnd = false;
+};
 
 // What a table cursor reads: the columns of one table, a filter of equalities and a
 // further condition, and the order. OrderColumns must identify a record (end with the
@@ -32,6 +41,8 @@ struct TTableCursorSetup {
     // read (a re-sorted table's current record): its window is then read from it on in
     // one statement, rather than the record alone and then the records about it.
     std::optional<TRow> StartRow;
+    // The window GotoRowOrAfter reads, when it was read already with the write of that row.
+    std::optional<TWrittenWindow> WrittenWindow;
     // The first read takes FirstWindow rows; reading on in the same direction doubles the
     // window up to MaxWindow, so that long scans need few statements.
     int FirstWindow = 32;
@@ -53,13 +64,30 @@ class TTableCursor : public TCursor {
     bool GotoIdentity(const String& Identity) override;
     int64_t RecordCount() override;
     void PrepareFirstRead() override;
-    void SetReadAhead(int Count) override { FReadAhead = Count; }
     bool GotoRowOrAfter(const TRow& Row) override;
     std::optional<bool> Locate(const std::vector<int>& Columns, const std::vector<String>& Values,
                                bool CaseInsensitive, bool PartialKey) override;
     std::optional<std::optional<TRow>> Lookup(const std::vector<int>& KeyColumns,
                                               const std::vector<TValue>& KeyValues,
                                               const std::vector<int>& ResultColumns) override;
+
+    // The reads to send with a write so that the next cursor of the same setup finds its
+    // window read (TTableCursorSetup::WrittenWindow): the window from Row's place on (a
+    // deleted record's), or from the record of Identity on as the write leaves it, and the
+    // window before that place.
+    std::vector<engine::TStatementRun> WindowFromRowRuns(const TRow& Row) const;
+    std::vector<engine::TStatementRun> WindowFromIdentityRuns(
+        const std::vector<TValue>& Identity) const;
+    // The same for a new record whose one identity column the engine gave a value
+    // (Connection::ValueGivenByLastInsert); none where the engine cannot tell it.
+    std::vector<engine::TStatementRun> WindowFromInsertedRuns() const;
+    // The window the runs From..From+Count of Results read, for the record Row as written;
+    // none where they could not read it (sought from an identity: the record found is not
+    // Row, or its key holds a null).
+    std::optional<TWrittenWindow> WrittenWindow(const TRow& Row,
+                                                std::vector<engine::TRunResult>& Results,
+                                                size_t From, size_t Count,
+                                                bool FromIdentity) const;
 
   private:
     // Marks a parameter in a condition's SQL until the engine's placeholder replaces it, as
@@ -92,6 +120,16 @@ class TTableCursor : public TCursor {
     // Reads up to a window of rows in the given direction: from the start or end when
     // Key is null, else those after (before) Key, or from Key on when Inclusive.
     TFetched Fetch(TDirection Direction, const TRow* Key, bool Inclusive);
+    // The terms (SeekTerms, or one seek where that is exact) of a read in Direction beyond
+    // Key, or from the start (end) when Key is null.
+    std::vector<TConditions> TermsBeyond(TDirection Direction, const TRow* Key, bool Inclusive,
+                                         const TConditions& Filter) const;
+    // Reads, in one flight, the window from StartKey on (when given) and the first window,
+    // and keeps them for GotoIdentity and First (FSpareStart, FSpareFirst).
+    void ReadFirstWindows(const TRow* StartKey);
+    // The window of the runs From..From+Count of a read's terms, in the order's order.
+    static TFetched GatherTerms(std::vector<engine::TRunResult>& Results, size_t From,
+                                size_t Count, TDirection Direction, size_t WindowSize);
     // Whether the held read stands right beyond the window in Direction.
     bool HeldReadStandsAt(TDirection Direction);
     TFetched StartHeldRead(const String& Sql, const std::vector<TValue>& Params,
@@ -120,20 +158,40 @@ class TTableCursor : public TCursor {
     // Locate's searches: the first matching record in the order, in one statement or, for a
     // search on the column the order leads with, through that column's smallest match.
     bool SearchesFirstFreeOrderColumn(const std::vector<int>& Columns) const;
-    std::vector<TRow> RunFirst(const TConditions& Conditions);
+    // The statement that reads the first record of Conditions in the order, its parameters
+    // marked (SqlParamMark), not numbered.
+    engine::TStatementRun FirstRun(const TConditions& Conditions) const;
+    static String MarkedWhere(const TConditions& Conditions);
+    // Runs a statement whose parameters are marked.
+    std::vector<TRow> RunMarked(const engine::TStatementRun& Marked);
+    // A record found (none, or one), and on a server the windows before and after it, read
+    // with it; the windows are missing where they could not be read with it.
+    struct TFoundAround {
+        std::vector<TRow> Rows;
+        std::optional<TFetched> Before, After;
+    };
+    TFoundAround FindAround(const engine::TStatementRun& Find);
+    // Shows a record found, with its windows when they came with it; false for none.
+    bool ShowFound(TFoundAround Found);
+    // A key whose values are those of the record a statement sent with finds (the common
+    // table "varn_found"), and conditions on it made conditions on that record.
+    TRow FoundKey() const;
+    TConditions OnFoundKey(const TConditions& Conditions) const;
+    // The statements that read the window beyond the record Find finds, in Direction.
+    std::vector<engine::TStatementRun> RunsAroundFound(const engine::TStatementRun& Find,
+                                                       TDirection Direction, bool Inclusive,
+                                                       size_t WindowSize) const;
+    // The record Conditions find first, then the window from it on.
+    std::vector<engine::TStatementRun> FoundThenWindowRuns(const TConditions& Conditions) const;
     // Adds the conditions that each of Columns holds its value of Values (or is null).
     void AddKeyEquality(TConditions& Conditions, const std::vector<int>& Columns,
                         const std::vector<TValue>& Values) const;
     // The parameters of Conditions, in the order their marks stand in the SQL.
     static std::vector<TValue> ParamsOf(const TConditions& Conditions);
-    // With a read-ahead, the records after the one found follow it.
-    std::vector<TRow> RunFirstByLeadingValue(int Column, const TConditions& Conditions);
-    // Runs a statement, reading the rows after its first only when ReadsOn says so of it.
-    std::vector<TRow> RunFirstThenOn(const String& Sql, const std::vector<TValue>& Params,
-                                     const std::function<bool(const TRow&)>& ReadsOn);
-    // The first record, in one row, whose Column (text, the order's first free column)
-    // begins with Prefix in any letter case; none when no record does.
-    std::vector<TRow> SeekPrefixInAnyCase(int Column, const String& Prefix);
+    engine::TStatementRun FirstByLeadingValueRun(int Column, const TConditions& Conditions) const;
+    // The first record whose Column (text, the order's first free column) begins with
+    // Prefix in any letter case; none when no record does.
+    TFoundAround SeekPrefixInAnyCase(int Column, const String& Prefix);
     // Adds the condition that Column (a position in Columns) holds exactly Value.
     void AddEquality(TConditions& Conditions, int Column, const String& Value) const;
     // Adds the range of Column's values that can begin with Prefix, as far as the index's
@@ -179,8 +237,13 @@ class TTableCursor : public TCursor {
     bool FEndBehind = false;
     bool FEndAhead = false;
     THeldRead FHeld;
+    // Windows read ahead with the cursor's first reads, until another read: from the start
+    // row on, and from the first record on while the connection has written nothing since.
+    std::optional<TFetched> FSpareStart;
+    std::optional<TFetched> FSpareFirst;
+    std::optional<TFetched> FSpareLast;  // read with a write that left no record after its place
+    uint64_t FSpareWrites = 0;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
-    int FReadAhead = 0;             // records wanted after one that Locate finds
 };
 
 }  // namespace platform

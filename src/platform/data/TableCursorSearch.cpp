@@ -17,7 +17,7 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
     if (PartialKey && CaseInsensitive && SearchesFirstFreeOrderColumn(Columns) &&
         IsTextColumn(Columns[0]) && TextOrderOf(Columns[0]) != engine::toOther &&
         !Values[0].empty() && IsAsciiText(Values[0]))
-        return ShowWindow(SeekPrefixInAnyCase(Columns[0], Values[0]), 0);
+        return ShowFound(SeekPrefixInAnyCase(Columns[0], Values[0]));
     const engine::Connection& Db = *FSetup.Connection;
     TConditions Conditions = FilterConditions();
     for (size_t I = 0; I < Columns.size(); ++I) {
@@ -39,12 +39,9 @@ std::optional<bool> TTableCursor::Locate(const std::vector<int>& Columns,
         else
             AddEquality(Conditions, Columns[I], Value);
     }
-    std::vector<TRow> Rows = SearchesFirstFreeOrderColumn(Columns)
-                                 ? RunFirstByLeadingValue(Columns[0], Conditions)
-                                 : RunFirst(Conditions);
-    if (Rows.empty())
-        return false;
-    return ShowWindow(std::move(Rows), 0);
+    return ShowFound(FindAround(SearchesFirstFreeOrderColumn(Columns)
+                                    ? FirstByLeadingValueRun(Columns[0], Conditions)
+                                    : FirstRun(Conditions)));
 }
 
 void TTableCursor::AddEquality(TConditions& Conditions, int Column, const String& Value) const {
@@ -100,37 +97,24 @@ bool TTableCursor::SearchesFirstFreeOrderColumn(const std::vector<int>& Columns)
            Columns[0] == FSetup.OrderColumns[Fixed];
 }
 
-std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
+TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const String& Prefix) {
     // Texts that begin with the prefix in any letter case lie in one byte range per spelling
     // of it (BENS, BENs, ..., bens), which the order's index holds apart. A seek from the
     // smallest spelling finds the first text at or after it: either it begins with a
     // spelling, and is the first match, or it tells the next spelling that can hold one, so
     // that the spellings the index shows absent cost no seek of their own.
     const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
-    auto IsMatch = [&](const TRow& Row) {
-        return BeginsWithSpelling(Row[static_cast<size_t>(Column)].Text, Prefix);
-    };
-    // With a read-ahead, the records from the spelling on in the order are the one found and
-    // those after it, read in one seek.
-    auto Seek = [&](const TConditions& Conditions) {
-        if (FReadAhead == 0)
-            return RunFirstByLeadingValue(Column, Conditions);
-        int ParamNo = 1;
-        return RunFirstThenOn(SelectSql(Conditions, dForward, ParamNo) + " LIMIT " +
-                                  std::to_string(1 + FReadAhead),
-                              ParamsOf(Conditions), IsMatch);
-    };
     String Spelling = UpperCase(Prefix);
     for (;;) {
         TConditions Conditions = FilterConditions();
         Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
-        std::vector<TRow> Rows = Seek(Conditions);
-        if (Rows.empty())
-            return Rows;
-        const TValue& Found = Rows[0][static_cast<size_t>(Column)];
-        if (IsMatch(Rows[0]))
-            return Rows;
-        std::optional<String> Next = SpellingAfter(Prefix, Found.Text);
+        TFoundAround Found = FindAround(FirstByLeadingValueRun(Column, Conditions));
+        if (Found.Rows.empty())
+            return Found;
+        const TValue& Value = Found.Rows[0][static_cast<size_t>(Column)];
+        if (BeginsWithSpelling(Value.Text, Prefix))
+            return Found;
+        std::optional<String> Next = SpellingAfter(Prefix, Value.Text);
         // Each seek must move on; an order that does not follow the bytes (a collation of
         // its own) ends the search rather than repeat it.
         if (!Next || *Next <= Spelling)
@@ -139,7 +123,8 @@ std::vector<TRow> TTableCursor::SeekPrefixInAnyCase(int Column, const String& Pr
     }
 }
 
-std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TConditions& Conditions) {
+engine::TStatementRun TTableCursor::FirstByLeadingValueRun(int Column,
+                                                           const TConditions& Conditions) const {
     // The first matching record in the order is the first record with the smallest matching
     // value of the column the order leads with: that value is read from the index alone,
     // so the engine never walks past matches looking for the next one. Under a collation
@@ -148,53 +133,19 @@ std::vector<TRow> TTableCursor::RunFirstByLeadingValue(int Column, const TCondit
     const String& Name = FQuoted[static_cast<size_t>(Column)];
     const String Table = QuoteSqlName(FSetup.Table);
     TConditions Outer = FilterConditions();
-    bool OnBytes = false;
     for (const TCondition& C : Conditions)
-        if (C.OnBytes) {
+        if (C.OnBytes)
             Outer.push_back(C);
-            OnBytes = true;
-        }
-    // The records wanted after the one found are those from the smallest matching value on,
-    // in the order: the same statement reads them, unless conditions on bytes hold it to
-    // some of them.
-    const bool ReadAhead = FReadAhead > 0 && !OnBytes;
-    int ParamNo = 1;
-    String OuterWhere = WhereClause(Outer, ParamNo);
-    String Smallest = "SELECT " + Name + " FROM " + Table + WhereClause(Conditions, ParamNo) +
+    String Smallest = "SELECT " + Name + " FROM " + Table + MarkedWhere(Conditions) +
                       " ORDER BY " + Name + " LIMIT 1";
-    String Sql = "SELECT " + FSelectList + " FROM " + Table + OuterWhere +
-                 (Outer.empty() ? " WHERE " : " AND ") + Name + (ReadAhead ? " >= (" : " = (") +
-                 Smallest + ")" + OrderBy(dForward) + " LIMIT " +
-                 std::to_string(ReadAhead ? 1 + FReadAhead : 1);
-    std::vector<TValue> Params = ParamsOf(Outer);
+    engine::TStatementRun Run;
+    Run.Sql = "SELECT " + FSelectList + " FROM " + Table + MarkedWhere(Outer) +
+              (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+              OrderBy(dForward) + " LIMIT 1";
+    Run.Params = ParamsOf(Outer);
     for (TValue& Value : ParamsOf(Conditions))
-        Params.push_back(std::move(Value));
-    return Run(Sql, Params);
-}
-
-std::vector<TRow> TTableCursor::RunFirstThenOn(const String& Sql,
-                                               const std::vector<TValue>& Params,
-                                               const std::function<bool(const TRow&)>& ReadsOn) {
-    // As Run; an engine that reads rows as they are stepped to reads no more for a first
-    // row that is no match.
-    engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
-    std::vector<TRow> Rows;
-    try {
-        Stmt.SetFewRows();
-        for (size_t I = 0; I < Params.size(); ++I)
-            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
-        if (Stmt.Step()) {
-            Rows.push_back(Stmt.Row());
-            if (ReadsOn(Rows[0]))
-                while (Stmt.Step())
-                    Rows.push_back(Stmt.Row());
-        }
-        Stmt.Reset();
-    } catch (...) {
-        FSetup.Connection->ForgetStatement(Sql);
-        throw;
-    }
-    return Rows;
+        Run.Params.push_back(std::move(Value));
+    return Run;
 }
 
 std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& KeyColumns,
@@ -202,7 +153,7 @@ std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& 
                                                         const std::vector<int>& ResultColumns) {
     TConditions Conditions = FilterConditions();
     AddKeyEquality(Conditions, KeyColumns, KeyValues);
-    std::vector<TRow> Rows = RunFirst(Conditions);
+    std::vector<TRow> Rows = RunMarked(FirstRun(Conditions));
     if (Rows.empty())
         return std::optional<TRow>();
     TRow Result;

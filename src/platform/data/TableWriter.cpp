@@ -51,6 +51,14 @@ String TTableWriter::WhereStillAsRead(const TRow& Old, const std::vector<bool>& 
 }
 
 TRow TTableWriter::Update(const TRow& Old, const TRow& New, const std::vector<bool>& Changed) {
+    std::optional<engine::TStatementRun> Run = UpdateRun(Old, New, Changed);
+    if (!Run)
+        return Old;
+    return Updated(FSetup.Connection->Write(Run->Sql, Run->Params), Old);
+}
+
+std::optional<engine::TStatementRun> TTableWriter::UpdateRun(const TRow& Old, const TRow& New,
+                                                             const std::vector<bool>& Changed) const {
     String Set;
     std::vector<TValue> Params;
     for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
@@ -60,16 +68,34 @@ TRow TTableWriter::Update(const TRow& Old, const TRow& New, const std::vector<bo
         Params.push_back(New[Column]);
     }
     if (Set.empty())
-        return Old;
+        return std::nullopt;
     const String Where = WhereStillAsRead(Old, Changed, Params);
-    std::vector<TRow> Rows = FSetup.Connection->Write(
-        ForEngine("UPDATE " + QuoteSqlName(FSetup.Table) + Set + Where + FReturning), Params);
+    return engine::TStatementRun{
+        ForEngine("UPDATE " + QuoteSqlName(FSetup.Table) + Set + Where + FReturning), Params};
+}
+
+TRow TTableWriter::Updated(std::vector<TRow> Rows, const TRow& Old) {
     if (Rows.size() != 1)
         FailConflict(Old);
     return std::move(Rows[0]);
 }
 
+std::vector<TValue> TTableWriter::IdentityAfterUpdate(const TRow& Old, const TRow& New,
+                                                      const std::vector<bool>& Changed) const {
+    std::vector<TValue> Identity;
+    for (int Column : FSetup.IdentityColumns) {
+        const size_t C = static_cast<size_t>(Column);
+        Identity.push_back(Changed[C] && FSetup.Writable[C] ? New[C] : Old[C]);
+    }
+    return Identity;
+}
+
 TRow TTableWriter::Insert(const TRow& New, const std::vector<bool>& Given) {
+    engine::TStatementRun Run = InsertRun(New, Given);
+    return Inserted(FSetup.Connection->Write(Run.Sql, Run.Params));
+}
+
+engine::TStatementRun TTableWriter::InsertRun(const TRow& New, const std::vector<bool>& Given) const {
     String Names, Values;
     std::vector<TValue> Params;
     for (size_t Column = 0; Column < FQuoted.size(); ++Column) {
@@ -82,20 +108,30 @@ TRow TTableWriter::Insert(const TRow& New, const std::vector<bool>& Given) {
     const String Into = "INSERT INTO " + QuoteSqlName(FSetup.Table);
     const String Sql = Names.empty() ? Into + " DEFAULT VALUES"
                                      : Into + " (" + Names + ") VALUES (" + Values + ")";
-    std::vector<TRow> Rows = FSetup.Connection->Write(ForEngine(Sql + FReturning), Params);
+    return {ForEngine(Sql + FReturning), Params};
+}
+
+TRow TTableWriter::Inserted(std::vector<TRow> Rows) const {
     if (Rows.size() != 1)
         throw EDatabaseError("The new record of table '" + FSetup.Table + "' was not added");
     return std::move(Rows[0]);
 }
 
 void TTableWriter::Delete(const TRow& Old) {
+    engine::TStatementRun Run = DeleteRun(Old);
+    Deleted(FSetup.Connection->Write(Run.Sql, Run.Params), Old);
+}
+
+engine::TStatementRun TTableWriter::DeleteRun(const TRow& Old) const {
     std::vector<TValue> Params;
     const std::vector<bool> NoneChanged(FQuoted.size(), false);
     const String Where = WhereStillAsRead(Old, NoneChanged, Params);
     const String Identity = FQuoted[static_cast<size_t>(FSetup.IdentityColumns[0])];
-    std::vector<TRow> Rows = FSetup.Connection->Write(
-        ForEngine("DELETE FROM " + QuoteSqlName(FSetup.Table) + Where + " RETURNING " + Identity),
-        Params);
+    return {ForEngine("DELETE FROM " + QuoteSqlName(FSetup.Table) + Where + " RETURNING " + Identity),
+            Params};
+}
+
+void TTableWriter::Deleted(const std::vector<TRow>& Rows, const TRow& Old) {
     if (Rows.size() != 1)
         FailConflict(Old);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/data/DB.h"
@@ -32,6 +33,20 @@ class TTableWriter {
     TRow Insert(const TRow& New, const std::vector<bool>& Given);
     // Removes the record Old, with the same check as Update.
     void Delete(const TRow& Old);
+
+    // The statements of Update, Insert and Delete, to be run with others (Connection::WriteThenRead),
+    // and what their rows tell: the record as the engine then holds it, or the failure.
+    // UpdateRun gives none when no column is to be written.
+    std::optional<engine::TStatementRun> UpdateRun(const TRow& Old, const TRow& New,
+                                                   const std::vector<bool>& Changed) const;
+    TRow Updated(std::vector<TRow> Rows, const TRow& Old);
+    engine::TStatementRun InsertRun(const TRow& New, const std::vector<bool>& Given) const;
+    TRow Inserted(std::vector<TRow> Rows) const;
+    engine::TStatementRun DeleteRun(const TRow& Old) const;
+    void Deleted(const std::vector<TRow>& Rows, const TRow& Old);
+    // The identity of the record Update writes, as it is once written.
+    std::vector<TValue> IdentityAfterUpdate(const TRow& Old, const TRow& New,
+                                            const std::vector<bool>& Changed) const;
 
   private:
     // " WHERE" the identity of Old; appends the parameters.

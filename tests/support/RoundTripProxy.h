@@ -1,7 +1,8 @@
 // A proxy between PostgreSQL clients and a server on a Unix socket that counts round trips:
-// each answer of the server to what a client sent since the server last answered it is one.
-// Clients reach it by the connection options of HostOptions; it forwards every byte as it
-// comes, both ways, and changes nothing.
+// each answer of the server to what a client sent since the server last answered it is one
+// (a flight of messages and its answer). Clients reach it by the connection string ConnInfo
+// gives; it forwards every byte as it comes, both ways, and changes nothing. Tests assert
+// the round trips of the server engine's actions with it; EditBench prints them.
 #pragma once
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace varnbench {
+namespace testing_support {
 
 class TRoundTripProxy {
   public:
@@ -45,4 +46,4 @@ class TRoundTripProxy {
     std::vector<std::unique_ptr<TLink>> FLinks;
 };
 
-}  // namespace varnbench
+}  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "RoundTripProxy.h"
+#include "support/RoundTripProxy.h"
 
 #include <libpq-fe.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace varnbench {
+namespace testing_support {
 
 namespace {
 
@@ -176,4 +176,4 @@ void TRoundTripProxy::Forward(TLink& Link, bool FromClient) {
     ::shutdown(To, SHUT_WR);
 }
 
-}  // namespace varnbench
+}  // namespace testing_support

@@ -1,0 +1,238 @@
+// The round trips of a user's actions on a server table: a proxy between the datasets and the
+// server counts them (a flight of messages and the server's answer is one), and each action
+// must cost what a hand-written client of the engine's C API pays for the same work.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/DBGrids.h"
+#include "platform/controls/Input.h"
+#include "platform/data/DBTables.h"
+#include "support/RoundTripProxy.h"
+#include "support/TestDatabase.h"
+#include "varn/locateedit/DBLocateEdit.h"
+#include "varn/titlesort/DBGridTitleSort.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::TRoundTripProxy;
+
+constexpr int ShownRecords = 30;
+
+// 2,000 people, some without a City, indexed as an address book is: on Name and City;Name.
+const char* PeopleSql =
+    "CREATE TABLE people (\"Id\" SERIAL PRIMARY KEY, \"Name\" VARCHAR(40), "
+    "\"City\" VARCHAR(30), \"Visits\" INTEGER);"
+    "INSERT INTO people SELECT g, 'Name' || lpad((g * 7919 % 2000)::text, 4, '0'), "
+    "CASE WHEN g % 13 = 0 THEN NULL ELSE (ARRAY['Kelso', 'Alnwick', 'Hexham', 'Morpeth'])"
+    "[g % 4 + 1] END, g % 23 FROM generate_series(1, 2000) AS g;"
+    "SELECT setval(pg_get_serial_sequence('people', 'Id'), 2000);"
+    "CREATE INDEX people_name ON people (\"Name\");"
+    "CREATE INDEX people_city_name ON people (\"City\", \"Name\");";
+
+// The round trips a client pays to connect, as libpq makes the connection.
+int64_t StartupRoundTrips(const std::string& ConnInfo) {
+    TRoundTripProxy Proxy(ConnInfo);
+    PGconn* Conn = PQconnectdb(Proxy.ConnInfo().c_str());
+    const bool Connected = PQstatus(Conn) == CONNECTION_OK;
+    PQfinish(Conn);
+    EXPECT_TRUE(Connected);
+    return Proxy.RoundTrips();
+}
+
+// A form as a user has it: a grid 30 records tall with its title clicks going to a title
+// sort component, and a locate edit on Name, over the table of people on the server, reached
+// through the counting proxy.
+class ServerRoundTrips : public ::testing::Test {
+  protected:
+    ServerRoundTrips() : Proxy(Db.ConnInfo()) {
+        RegisterAlias(Alias, dePostgreSQL, Proxy.ConnInfo());
+        Form->SetBounds(0, 0, 900, 1200);
+        Table = new TTable(Form);
+        Table->SetDatabaseName(Alias);
+        Table->SetTableName("people");
+        auto* Source = new TDataSource(Form);
+        Source->SetDataSet(Table);
+        Grid = new TDBGrid(Form);
+        Grid->SetParent(Form);
+        for (const char* Field : {"Id", "Name", "City"})
+            Grid->GetColumns()->Add()->SetFieldName(Field);
+        Grid->SetDataSource(Source);
+        Sort = new varn::TDBGridTitleSort(Form);
+        Grid->OnTitleClick = [this](TColumn* Column) { Sort->Execute(Column); };
+        Edit = new varn::TDBLocateEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(8, 8, 200, 24);
+        Edit->SetDataSource(Source);
+        Edit->SetDataField("Name");
+    }
+    ~ServerRoundTrips() override {
+        FormOwner.reset();
+        UnregisterAlias(Alias);
+    }
+
+    // Grows the grid row by row until it shows 30 records.
+    void FitGrid() {
+        int Height = Grid->GetDefaultRowHeight() * (ShownRecords + 1);
+        Grid->SetBounds(8, 40, 800, Height);
+        while (Grid->VisibleRecordCount() < ShownRecords) {
+            Height += 2;
+            Grid->SetBounds(8, 40, 800, Height);
+        }
+        ASSERT_EQ(Grid->VisibleRecordCount(), ShownRecords);
+    }
+
+    void ClickTitle(const std::string& FieldName) {
+        TDBGridColumns* Columns = Grid->GetColumns();
+        for (int I = 0; I < Columns->Count(); ++I) {
+            if (Columns->GetColumn(I)->GetFieldName() != FieldName)
+                continue;
+            TRect Cell = Grid->CellRect(I + 1, 0);
+            TPoint Centre =
+                Grid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+            Input.Click(Centre.X, Centre.Y);
+            return;
+        }
+        FAIL() << "no column " << FieldName;
+    }
+
+    // The Names the grid shows, top to bottom.
+    std::vector<std::string> ShownNames() const {
+        std::vector<std::string> Names;
+        for (int Row = 0; Row < Grid->VisibleRecordCount(); ++Row)
+            Names.push_back(Grid->DisplayText(1, Row));
+        return Names;
+    }
+
+    // The Names of the first 30 records of an order, as the server gives them, from the
+    // Name of Start on when given.
+    std::vector<std::string> Expected(const std::string& Where, const std::string& OrderBy) {
+        return Db.Column("SELECT \"Name\" FROM people " + Where + " ORDER BY " + OrderBy +
+                         " LIMIT 30");
+    }
+
+    testing_support::TPostgresTestDatabase Db{PeopleSql};
+    TRoundTripProxy Proxy;
+    const std::string Alias = "ROUNDTRIPS";
+    TForm* Form = new TForm(nullptr);
+    std::unique_ptr<TForm> FormOwner{Form};
+    TInput Input{*Form};
+    TTable* Table = nullptr;
+    TDBGrid* Grid = nullptr;
+    varn::TDBGridTitleSort* Sort = nullptr;
+    varn::TDBLocateEdit* Edit = nullptr;
+};
+
+// Each action in turn, from opening the table on a new connection to closing it, with the
+// round trips a hand-written client pays for it: the statements one action needs go out
+// together, and what the session already knows is not asked again.
+TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
+    const int64_t Startup = StartupRoundTrips(Db.ConnInfo());
+    struct TAction {
+        const char* Name;
+        int64_t HandWritten;  // round trips of a client written by hand on libpq
+        std::function<void()> Do;
+    };
+    const std::vector<TAction> Actions = {
+        {"open the table and show 30 rows on a new connection (its startup included)",
+         Startup + 2,
+         [&] {
+             Table->Open();
+             FitGrid();
+             Input.ClickOn(*Grid);
+             EXPECT_EQ(ShownNames(), Expected("", "\"Id\""));
+         }},
+        {"order by City;Name, Ctrl+Home, 30 rows", 1,
+         [&] {
+             Table->SetIndexFieldNames("City;Name");
+             Input.Press(VK_HOME, {ssCtrl});
+             EXPECT_EQ(ShownNames(), Expected("", "\"City\", \"Name\", \"Id\""));
+         }},
+        {"click the Name title, Ctrl+Home, 30 rows", 1,
+         [&] {
+             ClickTitle("Name");
+             EXPECT_EQ(Table->GetIndexFieldNames(), "Name");
+             Input.Press(VK_HOME, {ssCtrl});
+             EXPECT_EQ(ShownNames(), Expected("", "\"Name\", \"Id\""));
+         }},
+        {"Page Down three times past the rows read", 1,
+         [&] {
+             for (int I = 0; I < 3; ++I)
+                 Input.Press(VK_NEXT);
+             EXPECT_EQ(Grid->VisibleRecordCount(), ShownRecords);
+         }},
+        {"Ctrl+End, 30 rows", 1,
+         [&] {
+             Input.Press(VK_END, {ssCtrl});
+             std::vector<std::string> Last = Db.Column(
+                 "SELECT \"Name\" FROM (SELECT \"Name\", \"Id\" FROM people ORDER BY \"Name\" "
+                 "DESC, \"Id\" DESC LIMIT 30) AS l ORDER BY \"Name\", \"Id\"");
+             EXPECT_EQ(ShownNames(), Last);
+         }},
+        {"type-to-find: the first keystroke", 1,
+         [&] {
+             Input.ClickOn(*Edit);
+             Input.TypeChar('n');
+             EXPECT_TRUE(Edit->GetLocateResult());
+         }},
+        {"type-to-find: a further keystroke", 1,
+         [&] {
+             Input.TypeChar('a');
+             EXPECT_TRUE(Edit->GetLocateResult());
+             EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Name0000");
+         }},
+        {"apply a filter, 30 rows", 1,
+         [&] {
+             Table->SetFilter("City = 'Kelso' AND Visits > 10");
+             Table->SetFiltered(true);
+             Input.ClickOn(*Grid);
+             Input.Press(VK_HOME, {ssCtrl});
+             EXPECT_EQ(ShownNames(), Expected("WHERE \"City\" = 'Kelso' AND \"Visits\" > 10",
+                                              "\"Name\", \"Id\""));
+         }},
+        {"Locate by the key", 1,
+         [&] {
+             const std::string Id = Db.Column(
+                 "SELECT \"Id\" FROM people WHERE \"City\" = 'Kelso' AND \"Visits\" > 10 "
+                 "ORDER BY \"Id\" DESC LIMIT 1")[0];
+             EXPECT_TRUE(Table->Locate("Id", Id, {}));
+             EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), Id);
+         }},
+        {"edit a record and post it", 1,
+         [&] {
+             Table->Edit();
+             Table->FieldByName("Visits")->SetAsInteger(22);
+             Table->Post();
+             EXPECT_EQ(Table->FieldByName("Visits")->GetAsInteger(), 22);
+         }},
+        {"append a record: the grid shows the last records", 1, [&] { Table->Append(); }},
+        {"post the new record", 1,
+         [&] {
+             Table->FieldByName("Name")->SetAsString("Nameless");
+             Table->FieldByName("City")->SetAsString("Kelso");
+             Table->FieldByName("Visits")->SetAsInteger(12);
+             Table->Post();
+             EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Nameless");
+             EXPECT_EQ(Table->FieldByName("Id")->GetAsInteger(), 2001);
+         }},
+        {"delete a record", 1,
+         [&] {
+             const String Id = Table->FieldByName("Id")->GetAsString();
+             Table->Delete();
+             EXPECT_NE(Table->FieldByName("Id")->GetAsString(), Id);
+         }},
+        {"close the table", 0, [&] { Table->Close(); }},
+    };
+    for (const TAction& Action : Actions) {
+        const int64_t Before = Proxy.RoundTrips();
+        Action.Do();
+        EXPECT_EQ(Proxy.RoundTrips() - Before, Action.HandWritten) << Action.Name;
+    }
+}
+
+}  // namespace
