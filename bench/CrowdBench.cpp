@@ -139,9 +139,12 @@ class TUser {
             }
     }
 
-    // Types a prefix a name may begin with into the emptied search box, key by key; the
-    // search runs on the field of the current order.
+    // Types a prefix a name may begin with into the emptied search box, key by key, after a
+    // click on the Name title unless the names are in order already (the search runs on the
+    // first field of the order).
     void TypeToFind() {
+        if (FTable->GetIndexFieldNames() != "Name")
+            Timed("title click", [&] { ClickTitle("Name"); });
         static const char* const Prefixes[] = {"Ben", "Mor", "Wil", "Hart", "Col",
                                                "Smal", "Pen", "Row", "Ell", "Kir"};
         const std::string Prefix = Prefixes[Pick(std::size(Prefixes))];
