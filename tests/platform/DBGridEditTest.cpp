@@ -22,11 +22,7 @@ using testing_support::TTestEngine;
 namespace {
 
 std::string CustomerSql(TTestEngine Engine) {
-    const std::string Key = Engine == teSQLite
-                                ? "\"Id\" INTEGER PRIMARY KEY"
-                                : "\"Id\" INTEGER PRIMARY KEY DEFAULT nextval('customer_id')";
-    return std::string(Engine == teSQLite ? "" : "CREATE SEQUENCE customer_id START 4;") +
-           "CREATE TABLE customer (" + Key +
+    return testing_support::CreateTableWithNumberedKey(Engine, "customer", 4) +
            ", \"Name\" VARCHAR(30) NOT NULL DEFAULT '',"
            " \"City\" VARCHAR(30), \"Visits\" INTEGER NOT NULL DEFAULT 0 CHECK (\"Visits\" >= 0));"
            "INSERT INTO customer VALUES (1, 'Adams', 'Oslo', 3), (2, 'Baker', 'Rome', 5),"

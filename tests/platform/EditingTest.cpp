@@ -28,11 +28,8 @@ namespace {
 
 // The key is numbered by the engine: SQLite's row id, a sequence on the server.
 std::string CustomerSql(TTestEngine Engine) {
-    const std::string Key = Engine == teSQLite
-                                ? "\"Id\" INTEGER PRIMARY KEY"
-                                : "\"Id\" INTEGER PRIMARY KEY DEFAULT nextval('customer_id')";
-    return std::string(Engine == teSQLite ? "" : "CREATE SEQUENCE customer_id START 6;") +
-           "CREATE TABLE customer (" + Key + ", \"Name\" VARCHAR(30) NOT NULL,"
+    return testing_support::CreateTableWithNumberedKey(Engine, "customer", 6) +
+           ", \"Name\" VARCHAR(30) NOT NULL,"
     " \"City\" VARCHAR(30), \"Visits\" INTEGER NOT NULL DEFAULT 0, \"Born\" DATE,"
     " \"Code\" VARCHAR(10) UNIQUE, CHECK (\"Visits\" >= 0));"
     "CREATE INDEX customer_city_name ON customer (\"City\", \"Name\");"

@@ -31,6 +31,18 @@ inline std::string EngineOf(const ::testing::TestParamInfo<TTestEngine>& Info) {
     return EngineName(Info.param);
 }
 
+// The start of CREATE TABLE Table whose first column "Id" is a key the engine numbers from
+// Next on: SQLite's row id, a sequence on the server. The caller adds the other columns and
+// the closing parenthesis.
+inline std::string CreateTableWithNumberedKey(TTestEngine Engine, const std::string& Table,
+                                              int Next) {
+    if (Engine == teSQLite)
+        return "CREATE TABLE " + Table + " (\"Id\" INTEGER PRIMARY KEY";
+    const std::string Sequence = Table + "_id";
+    return "CREATE SEQUENCE " + Sequence + " START " + std::to_string(Next) + ";CREATE TABLE " +
+           Table + " (\"Id\" INTEGER PRIMARY KEY DEFAULT nextval('" + Sequence + "')";
+}
+
 class TTestDatabase {
   public:
     virtual ~TTestDatabase() = default;
