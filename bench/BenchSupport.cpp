@@ -92,7 +92,11 @@ void PrintFigure(const TFigure& F) {
                     FormatTime(F.Bare).c_str(), F.Varn / F.Bare);
 }
 
+}  // namespace
+
 double Median(std::vector<double> Values) {
+    if (Values.empty())
+        return 0;
     auto Middle = Values.begin() + static_cast<long>(Values.size() / 2);
     std::nth_element(Values.begin(), Middle, Values.end());
     if (Values.size() % 2 == 1)
@@ -100,7 +104,17 @@ double Median(std::vector<double> Values) {
     return (*Middle + *std::max_element(Values.begin(), Middle)) / 2;
 }
 
-}  // namespace
+void RecordSlowestKeystroke(const std::string& Heading, const std::string& Operation,
+                            const std::string& Text,
+                            const std::vector<std::vector<double>>& VarnKeys,
+                            const std::vector<std::vector<double>>& BareKeys) {
+    size_t Slowest = 0;
+    for (size_t I = 1; I < Text.size(); ++I)
+        if (Median(VarnKeys[I]) > Median(VarnKeys[Slowest]))
+            Slowest = I;
+    Record({Heading, Operation + ": slowest keystroke ('" + Text.substr(0, Slowest + 1) + "')",
+            Median(VarnKeys[Slowest]), Median(BareKeys[Slowest]), false});
+}
 
 void Record(const TFigure& Figure) {
     for (TFigure& F : Figures())

@@ -46,6 +46,24 @@ struct TFigure {
     bool Memory = false;
 };
 
+// The median of Values (of an even count: the mean of the middle two); 0 for none.
+double Median(std::vector<double> Values);
+
+// Adds the time Work takes, in seconds, to Times.
+template <class TWork>
+void TimeInto(std::vector<double>& Times, TWork&& Work) {
+    auto Start = Clock::now();
+    Work();
+    Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
+}
+
+// Records the keystroke of Text whose data-layer times (VarnKeys[k]: of the (k+1)th key) have
+// the slowest median, beside the bare side's median for the same prefix.
+void RecordSlowestKeystroke(const std::string& Heading, const std::string& Operation,
+                            const std::string& Text,
+                            const std::vector<std::vector<double>>& VarnKeys,
+                            const std::vector<std::vector<double>>& BareKeys);
+
 // Keeps the figure of an operation; a later run of the same operation replaces it.
 void Record(const TFigure& Figure);
 // Prints the figures kept, one table per engine heading, under Title.

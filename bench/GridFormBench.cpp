@@ -30,11 +30,6 @@ namespace {
 constexpr int ShownRecords = 30;
 constexpr int NameColumn = 1;  // of the grid's default columns: Id, Name, ...
 
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 // The form, its table closed until Open.
 class TPeopleForm {
   public:
@@ -349,11 +344,6 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
         TBareEngine& Engine = BareEngine(Kind);
         TRounds Rounds(Engine, Held, "Name", R"("Name", "Id")");
         std::vector<std::vector<double>> VarnKeys(Text.size()), BareKeys(Text.size());
-        auto Timed = [](std::vector<double>& Times, auto&& Work) {
-            auto Start = Clock::now();
-            Work();
-            Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
-        };
         const std::string Operation = "type '" + Text + "'" + Rounds.Suffix();
         TPair Pair(State, Engine.Heading(), Operation + ", per keystroke",
                    static_cast<int>(Text.size()));
@@ -364,26 +354,20 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
             Pair.Run(
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
-                        Timed(VarnKeys[I], [&] {
+                        TimeInto(VarnKeys[I], [&] {
                             Rounds.Form().Type(Text[I]);
                             Rounds.Form().FoldShown(Sum);
                         });
                 },
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
-                        Timed(BareKeys[I], [&] {
+                        TimeInto(BareKeys[I], [&] {
                             if (!Bare->Find(Text.substr(0, I + 1), Sum))
                                 throw std::runtime_error("The bare search found nothing");
                         });
                 });
         }
-        size_t Slowest = 0;
-        for (size_t I = 1; I < Text.size(); ++I)
-            if (Median(VarnKeys[I]) > Median(VarnKeys[Slowest]))
-                Slowest = I;
-        Record({Engine.Heading(),
-                Operation + ": slowest keystroke ('" + Text.substr(0, Slowest + 1) + "')",
-                Median(VarnKeys[Slowest]), Median(BareKeys[Slowest]), false});
+        RecordSlowestKeystroke(Engine.Heading(), Operation, Text, VarnKeys, BareKeys);
     });
 }
 

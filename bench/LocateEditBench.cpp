@@ -24,11 +24,6 @@ namespace {
 // What a keystroke that finds no record folds into the checksum.
 const std::string NotFound = "(none)";
 
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 // A form with a locate edit bound to the large table in Name order, the focus in the
 // edit, typed into through the input layer.
 class TSearchForm {
@@ -88,11 +83,6 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
             Exists.push_back(Bare->Find(Text.substr(0, Typed), Ignored));
         }
         std::vector<std::vector<double>> VarnKeys(Text.size()), BareKeys(Text.size());
-        auto Timed = [](std::vector<double>& Times, auto&& Work) {
-            auto Start = Clock::now();
-            Work();
-            Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
-        };
         const std::string Operation = "type '" + Text + "' letter by letter";
         TPair Pair(State, Engine.Heading(), Operation + " (per keystroke)",
                    static_cast<int>(Text.size()));
@@ -102,11 +92,11 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
             Pair.Run(
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
-                        Timed(VarnKeys[I], [&] { Fold(Sum, Form.Type(Text[I], Exists[I])); });
+                        TimeInto(VarnKeys[I], [&] { Fold(Sum, Form.Type(Text[I], Exists[I])); });
                 },
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
-                        Timed(BareKeys[I], [&] {
+                        TimeInto(BareKeys[I], [&] {
                             if (Bare->Find(Text.substr(0, I + 1), Sum) != Exists[I])
                                 throw std::runtime_error("The bare search changed its mind");
                             if (!Exists[I])
@@ -114,13 +104,7 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
                         });
                 });
         }
-        size_t Slowest = 0;
-        for (size_t I = 1; I < Text.size(); ++I)
-            if (Median(VarnKeys[I]) > Median(VarnKeys[Slowest]))
-                Slowest = I;
-        Record({Engine.Heading(),
-                Operation + ": slowest keystroke ('" + Text.substr(0, Slowest + 1) + "')",
-                Median(VarnKeys[Slowest]), Median(BareKeys[Slowest]), false});
+        RecordSlowestKeystroke(Engine.Heading(), Operation, Text, VarnKeys, BareKeys);
     });
 }
 

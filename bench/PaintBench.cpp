@@ -59,14 +59,6 @@ constexpr int FrameWidth = 1280;
 constexpr int FrameHeight = 800;
 constexpr int NameColumn = 1;  // of SelectList
 
-double Median(std::vector<double> Values) {
-    if (Values.empty())
-        return 0;
-    std::nth_element(Values.begin(), Values.begin() + static_cast<long>(Values.size() / 2),
-                     Values.end());
-    return Values[Values.size() / 2];
-}
-
 // The application's window: a locate edit above a data grid over the large table, and a
 // title sort on the grid's titles; painted into one image kept for the run.
 class TGridWindow {
