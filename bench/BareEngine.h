@@ -23,6 +23,12 @@ extern const char* const SelectList;
 std::string ReadRow(sqlite3_stmt* Statement);
 std::string ReadRow(const pg_result* Result, int Row);
 
+// Whether ReadRow takes every column's text, as a hand-written screen that shows the rows
+// does (a grid draws texts), rather than each column's value in its own type. The server
+// gives texts either way; SQLite writes numbers as text when asked for it. Off unless a
+// benchmark of a form that shows its rows turns it on.
+void SetReadRowTexts(bool Texts);
+
 // The byte range that holds every text beginning with Prefix: from Prefix to Prefix with
 // its last byte raised. An index on the column can seek it. REQUIRES: Prefix is non-empty
 // and its last byte is below 0xFF.

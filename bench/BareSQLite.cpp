@@ -15,9 +15,23 @@ constexpr int NameColumn = 1;
 
 }  // namespace
 
+namespace {
+
+bool ReadsTexts = false;
+
+}  // namespace
+
+void SetReadRowTexts(bool Texts) {
+    ReadsTexts = Texts;
+}
+
 std::string ReadRow(sqlite3_stmt* Statement) {
     int64_t Sink = 0;
-    for (int C = 0; C < sqlite3_column_count(Statement); ++C) {
+    for (int C = 0; ReadsTexts && C < sqlite3_column_count(Statement); ++C) {
+        const unsigned char* Text = sqlite3_column_text(Statement, C);
+        Sink += Text != nullptr ? *Text + sqlite3_column_bytes(Statement, C) : 0;
+    }
+    for (int C = 0; !ReadsTexts && C < sqlite3_column_count(Statement); ++C) {
         switch (sqlite3_column_type(Statement, C)) {
             case SQLITE_INTEGER:
                 Sink += sqlite3_column_int64(Statement, C);

@@ -397,6 +397,8 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
 
 int main(int argc, char** argv) {
     using namespace varnbench;
+    // The grid shows every column's text; so does the bare side's screen.
+    SetReadRowTexts(true);
     return RunBenchmarkProgram(
         argc, argv, [](bool WithPostgres) { ForEachEngine(WithPostgres, RegisterBenchmarks); },
         "A form with a grid, a locate edit and a sort combo box beside the bare engine, same run");

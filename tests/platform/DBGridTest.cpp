@@ -286,6 +286,30 @@ TEST_F(DBGridTest, Cells_ShowAWindowOfRecordsThatFollowsTheDataset) {
     EXPECT_EQ(Grid->VisibleRecordCount(), 0);
 }
 
+TEST_F(DBGridTest, Open_ReadsTheRecordsShownOnceAndAGridAttachedLaterReadsThemAtOnce) {
+    // Each record the grid reads is calculated as it is visited.
+    auto* Twice = new TField(Table);
+    Twice->SetFieldName("Twice");
+    Twice->SetDataType(ftInteger);
+    Twice->SetFieldKind(fkCalculated);
+    Twice->SetDataSet(Table);
+    int Calculations = 0;
+    Table->OnCalcFields = [&](TDataSet*) { ++Calculations; };
+    Table->Open();
+    // The first record as the table opens, the three below it the grid shows, and the first
+    // again as the grid returns to it: the grid's columns are laid out when the table becomes
+    // active, its records read once, when the data changes right after.
+    EXPECT_EQ(Calculations, 5);
+    EXPECT_EQ(ShownIds(), (std::vector<int>{1, 2, 3, 4}));
+
+    auto* Later = new TDBGrid(Form);
+    Later->SetParent(Form);
+    Later->SetBounds(10, 200, 600, FourRecordsHigh);
+    Later->SetDataSource(Source);
+    ASSERT_EQ(Later->VisibleRecordCount(), 4);
+    EXPECT_EQ(Later->DisplayText(0, 3), "4");
+}
+
 TEST_F(DBGridTest, UserMovesTheDatasetWithClicksAndKeys) {
     Table->Open();
     ClickAt(CellCentre(2, 3));

@@ -1140,6 +1140,22 @@ TEST_P(TableTest, IndexDefsListTheRealIndexes) {
     // The new index serves an order.
     Table->SetIndexFieldNames("Amount");
     EXPECT_NO_THROW(Table->Open());
+
+    // A key of two columns and a unique constraint are indexes too.
+    Execute(
+        "CREATE TABLE lines (orderno INTEGER NOT NULL, line INTEGER NOT NULL, code VARCHAR(9),"
+        " UNIQUE (code, line), PRIMARY KEY (orderno, line))");
+    TTable Lines(&Owner);
+    Lines.SetDatabaseName(Db->DatabaseName());
+    Lines.SetTableName("lines");
+    TIndexDefs* LineDefs = Lines.GetIndexDefs();
+    LineDefs->Update();
+    ASSERT_EQ(LineDefs->Count(), 2);
+    EXPECT_EQ((*LineDefs)[0]->GetFields(), "orderno;line");
+    EXPECT_TRUE((*LineDefs)[0]->Primary);
+    EXPECT_EQ((*LineDefs)[1]->GetFields(), "code;line");
+    EXPECT_TRUE((*LineDefs)[1]->Unique);
+    EXPECT_FALSE((*LineDefs)[1]->Primary);
 }
 
 namespace {

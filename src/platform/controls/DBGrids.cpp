@@ -173,6 +173,7 @@ class TCustomDBGrid::TGridDataLink : public TDataLink {
     void RecordChanged(TField* Field) override { FGrid->FieldChanged(Field); }
     void EditingChanged() override { FGrid->EditingChanged(); }
     void UpdateData() override { FGrid->UpdateData(); }
+    int RecordsShownAfter() const override { return FGrid->RowsBelowActive(); }
 
   private:
     TCustomDBGrid* FGrid;
@@ -216,10 +217,20 @@ void TCustomDBGrid::LinkActive() {
     if (IsDestroying())
         return;
     FActiveRecord = 0;
-    if (FColumns->GetState() == csDefault)
-        FColumns->RebuildColumns();
-    else
-        ColumnsChanged();
+    // An opening dataset's notice that its data changed follows at once: the records are
+    // read then, once.
+    const TDataSet* DataSet = ActiveDataSet();
+    FReadAtDataChange = DataSet != nullptr && DataSet->IsOpening();
+    try {
+        if (FColumns->GetState() == csDefault)
+            FColumns->RebuildColumns();
+        else
+            ColumnsChanged();
+    } catch (...) {
+        FReadAtDataChange = false;
+        throw;
+    }
+    FReadAtDataChange = false;
 }
 
 void TCustomDBGrid::LayoutChanged() {
@@ -244,7 +255,8 @@ void TCustomDBGrid::ColumnsChanged() {
     if (IsDestroying())
         return;
     LayoutColumns();
-    ReadRecords();
+    if (!FReadAtDataChange)
+        ReadRecords();
 }
 
 void TCustomDBGrid::LayoutColumns() {
@@ -261,6 +273,11 @@ int TCustomDBGrid::RecordCapacity() const {
     int TitleBottom = GetRowHeights(0) + GetGridLineWidth();
     int RowPitch = GetDefaultRowHeight() + GetGridLineWidth();
     return std::max(1, (GetHeight() - TitleBottom + GetGridLineWidth()) / RowPitch);
+}
+
+int TCustomDBGrid::RowsBelowActive() const {
+    int Capacity = RecordCapacity();
+    return Capacity - 1 - std::clamp(FActiveRecord, 0, Capacity - 1);
 }
 
 std::vector<String> TCustomDBGrid::CurrentRecordTexts(const std::vector<TField*>& Fields) const {

@@ -228,6 +228,8 @@ class TCustomDBGrid : public TCustomGrid {
     void LayoutColumns();
     // How many record rows fit below the titles.
     int RecordCapacity() const;
+    // How many record rows lie below the current record's row.
+    int RowsBelowActive() const;
     // Reads the records around the current one and shows the current one's row; an open
     // editor goes without writing.
     void ReadRecords();
@@ -258,6 +260,7 @@ class TCustomDBGrid : public TCustomGrid {
     std::unique_ptr<TDBGridColumns> FColumns;
     std::vector<std::vector<String>> FRecordTexts;  // [visible row][data column]
     int FActiveRecord = 0;
+    bool FReadAtDataChange = false;  // the columns are laid out; the records are read later
     // The records shown reach the dataset's first (last) record.
     bool FFirstShown = true;
     bool FLastShown = true;

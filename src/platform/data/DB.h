@@ -232,6 +232,9 @@ class TDataSet : public TComponent {
     void Open();
     void Close();
     bool GetActive() const { return FCursor != nullptr; }
+    // While an opening dataset tells its links that it became active: the notice that its
+    // data changed follows, so a link may leave reading the records to that notice.
+    bool IsOpening() const { return FOpening; }
     // While the dataset is being loaded from a form, opening waits for Loaded.
     void SetActive(bool Value);
 
@@ -458,6 +461,8 @@ class TDataSet : public TComponent {
     void CalculateFields();
     void FreeDefaultFields();
     void ForEachLink(const std::function<void(TDataLink*)>& Action);
+    // The most records after the current one that a link shows.
+    int RecordsShownAfterCurrent();
     bool LocateByScanning(const std::vector<TField*>& Fields, const std::vector<String>& Values,
                           TLocateOptions Options);
     TValue LookupValue(const TField* Field) const;
@@ -470,6 +475,7 @@ class TDataSet : public TComponent {
     bool FEOF = true;
     bool FCalculating = false;
     bool FStreamedActive = false;
+    bool FOpening = false;
     int FDisableCount = 0;
     bool FActiveWhenDisabled = false;
     uint64_t FSerial;
@@ -572,6 +578,9 @@ class TDataLink : public TPersistent {
     // The dataset is about to move, re-sort or change otherwise: a link whose own dataset
     // follows it (a detail table) posts its pending change first.
     virtual void CheckBrowseMode() {}
+    // How many records after the current one the link shows (a grid: its rows below the
+    // current record's). A dataset that searches reads them with the record it finds.
+    virtual int RecordsShownAfter() const { return 0; }
 
   private:
     void UpdateActive();

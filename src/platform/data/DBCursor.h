@@ -30,6 +30,9 @@ class TCursor {
     // Prepares the statement the cursor's first read runs, so that a statement the engine
     // refuses (too deep, say) fails before the cursor is used or replaces another.
     virtual void PrepareFirstRead() {}
+    // How many records after a record found by Locate are wanted next (a grid shows them):
+    // the cursor reads them with the record where it can, rather than in a read of their own.
+    virtual void SetReadAhead(int Count) { (void)Count; }
     // Moves to the record Row (a record's values, as a table's cursor reads them) or, when it
     // is not among the cursor's records, to the first record after Row's place in the order;
     // false when there is none (the cursor may then be anywhere).

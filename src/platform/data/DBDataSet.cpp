@@ -87,7 +87,14 @@ void TDataSet::Open() {
         }
     }
     CalculateFields();
-    NotifyActiveChanged();
+    FOpening = true;
+    try {
+        NotifyActiveChanged();
+    } catch (...) {
+        FOpening = false;
+        throw;
+    }
+    FOpening = false;
     NotifyDataSetChanged();
 }
 
@@ -536,6 +543,7 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
             if (!Fields[I]->CanEqualText(Values[I]))
                 return false;
     if (AllData) {
+        FCursor->SetReadAhead(RecordsShownAfterCurrent());
         std::optional<bool> Found = FCursor->Locate(
             Columns, Values, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
         if (Found.has_value()) {
@@ -653,7 +661,13 @@ void TDataSet::Refresh() {
 }
 
 void TDataSet::CalculateFields() {
-    FCalcValues.assign(FFields.size(), TValue::Null());
+    // Without a handler the calculated values stay null: a grid reading its records moves
+    // through them, and need not make them anew at each.
+    const bool Cleared =
+        FCalcValues.size() == FFields.size() &&
+        std::ranges::all_of(FCalcValues, [](const TValue& Value) { return Value.IsNull(); });
+    if (!Cleared)
+        FCalcValues.assign(FFields.size(), TValue::Null());
     if (!OnCalcFields || (IsEmpty() && !FFilteringRecord))
         return;
     TFlagGuard Calculating(FCalculating);
@@ -690,6 +704,15 @@ void TControlsDisabled::EndQuietly() {
     Assert(!FEnded, "TControlsDisabled ended twice");
     FEnded = true;
     FDataSet.FDisableCount = FDisabledAt - 1;
+}
+
+int TDataSet::RecordsShownAfterCurrent() {
+    int Count = 0;
+    ForEachLink([&Count](TDataLink* Link) {
+        if (Link->GetActive())
+            Count = std::max(Count, Link->RecordsShownAfter());
+    });
+    return Count;
 }
 
 bool TDataSet::HasDataLinks() const {

@@ -345,7 +345,12 @@ TValue TField::GetValue() const {
 }
 
 String TField::GetAsString() const {
-    TValue V = GetValue();
+    // A data field's value is read in place in the record.
+    const TRow* Row = FDataSet != nullptr && FFieldKind == fkData && FColumn >= 0
+                          ? FDataSet->CurrentRow()
+                          : nullptr;
+    const TValue Other = Row == nullptr ? GetValue() : TValue::Null();
+    const TValue& V = Row != nullptr ? (*Row)[static_cast<size_t>(FColumn)] : Other;
     switch (V.Kind) {
         case TValue::vkNull:
             return "";

@@ -245,29 +245,38 @@ class SQLiteConnection : public Connection {
 
     std::vector<TIndexInfo> ReadTableIndexes(const String& Table,
                                              const std::vector<TColumnInfo>& Columns) {
-        // Every index with its fields, in the order in which the indexes were made.
-        Statement& List = Cached(
-            FIndexesStatement,
-            "SELECT m.name, il.\"unique\", il.origin, ii.name FROM sqlite_master AS m "
-            "JOIN pragma_index_list(m.tbl_name) AS il ON il.name = m.name "
-            "JOIN pragma_index_info(m.name) AS ii "
-            "WHERE m.type = 'index' AND m.tbl_name = ? COLLATE NOCASE ORDER BY m.rowid, ii.seqno");
-        List.Bind(1, TValue::FromText(Table));
+        // Every index with its fields, in the order in which the indexes were made. The plain
+        // pragmas cost a new connection far less to prepare than one query over the pragmas'
+        // tables, which sets up a virtual table for each.
+        Statement& Made = Cached(FIndexesStatement,
+                                 "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                 "tbl_name = ? COLLATE NOCASE ORDER BY rowid");
+        Made.Bind(1, TValue::FromText(Table));
         std::vector<TIndexInfo> Listed;
-        std::vector<bool> OnExpression;
-        while (List.Step()) {
-            String Name = ShownText(List.Column(0));
-            if (Listed.empty() || Listed.back().Name != Name) {
-                Listed.push_back(
-                    {Name, {}, List.Column(2).Text == "pk", List.Column(1).Integer != 0});
-                OnExpression.push_back(false);
-            }
-            TValue Field = List.Column(3);
-            if (Field.IsNull())
-                OnExpression.back() = true;
-            Listed.back().Fields.push_back(ShownText(Field));
+        while (Made.Step())
+            Listed.push_back({ShownText(Made.Column(0)), {}, false, false});
+        Made.Reset();
+        std::unique_ptr<Statement> Kinds = Prepare("PRAGMA index_list(" + QuoteSqlName(Table) + ")");
+        while (Kinds->Step()) {
+            const String Name = ShownText(Kinds->Column(1));
+            for (TIndexInfo& Index : Listed)
+                if (Index.Name == Name) {
+                    Index.Unique = Kinds->Column(2).Integer != 0;
+                    Index.Primary = Kinds->Column(3).Text == "pk";
+                }
         }
-        List.Reset();
+        std::vector<bool> OnExpression;
+        for (TIndexInfo& Index : Listed) {
+            OnExpression.push_back(false);
+            std::unique_ptr<Statement> Fields =
+                Prepare("PRAGMA index_info(" + QuoteSqlName(Index.Name) + ")");
+            while (Fields->Step()) {
+                TValue Field = Fields->Column(2);
+                if (Field.IsNull())
+                    OnExpression.back() = true;
+                Index.Fields.push_back(ShownText(Field));
+            }
+        }
 
         // The primary key first: an INTEGER PRIMARY KEY is the row id and has no index of
         // its own, so it is described from the columns. An expression is no order of fields.

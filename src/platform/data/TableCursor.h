@@ -2,6 +2,7 @@
 // on the order's key, so that no read counts or holds all the records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -64,6 +65,7 @@ class TTableCursor : public TCursor {
     bool GotoIdentity(const String& Identity) override;
     int64_t RecordCount() override;
     void PrepareFirstRead() override;
+    void SetReadAhead(int Count) override { FReadAhead = Count; }
     bool GotoRowOrAfter(const TRow& Row) override;
     std::optional<bool> Locate(const std::vector<int>& Columns, const std::vector<String>& Values,
                                bool CaseInsensitive, bool PartialKey) override;
@@ -192,6 +194,9 @@ class TTableCursor : public TCursor {
     // The first record whose Column (text, the order's first free column) begins with
     // Prefix in any letter case; none when no record does.
     TFoundAround SeekPrefixInAnyCase(int Column, const String& Prefix);
+    // Runs a statement, reading the rows after its first only when ReadsOn says so of it.
+    std::vector<TRow> RunFirstThenOn(const String& Sql, const std::vector<TValue>& Params,
+                                     const std::function<bool(const TRow&)>& ReadsOn);
     // Adds the condition that Column (a position in Columns) holds exactly Value.
     void AddEquality(TConditions& Conditions, int Column, const String& Value) const;
     // Adds the range of Column's values that can begin with Prefix, as far as the index's
@@ -244,6 +249,7 @@ class TTableCursor : public TCursor {
     std::optional<TFetched> FSpareLast;  // read with a write that left no record after its place
     uint64_t FSpareWrites = 0;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself
+    int FReadAhead = 0;             // records wanted after one that Locate finds
 };
 
 }  // namespace platform

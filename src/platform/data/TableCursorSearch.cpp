@@ -104,16 +104,33 @@ TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const S
     // spelling, and is the first match, or it tells the next spelling that can hold one, so
     // that the spellings the index shows absent cost no seek of their own.
     const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
+    auto IsMatch = [&](const TRow& Row) {
+        return BeginsWithSpelling(Row[static_cast<size_t>(Column)].Text, Prefix);
+    };
+    // An engine that reads rows as they are stepped to reads the records wanted after the
+    // one found in the same seek: they are those from the spelling on, in the order. (A
+    // server reads the windows about the record found with it instead.)
+    const bool ReadsAheadInSeek = FReadAhead > 0 && !FSetup.Connection->RunsTogetherAtOnce();
+    auto Seek = [&](const TConditions& Conditions) {
+        if (!ReadsAheadInSeek)
+            return FindAround(FirstByLeadingValueRun(Column, Conditions));
+        int ParamNo = 1;
+        TFoundAround Found;
+        Found.Rows = RunFirstThenOn(SelectSql(Conditions, dForward, ParamNo) + " LIMIT " +
+                                        std::to_string(1 + FReadAhead),
+                                    ParamsOf(Conditions), IsMatch);
+        return Found;
+    };
     String Spelling = UpperCase(Prefix);
     for (;;) {
         TConditions Conditions = FilterConditions();
         Conditions.push_back({Condition, {TValue::FromText(Spelling)}});
-        TFoundAround Found = FindAround(FirstByLeadingValueRun(Column, Conditions));
+        TFoundAround Found = Seek(Conditions);
         if (Found.Rows.empty())
             return Found;
-        const TValue& Value = Found.Rows[0][static_cast<size_t>(Column)];
-        if (BeginsWithSpelling(Value.Text, Prefix))
+        if (IsMatch(Found.Rows[0]))
             return Found;
+        const TValue& Value = Found.Rows[0][static_cast<size_t>(Column)];
         std::optional<String> Next = SpellingAfter(Prefix, Value.Text);
         // Each seek must move on; an order that does not follow the bytes (a collation of
         // its own) ends the search rather than repeat it.
@@ -146,6 +163,30 @@ engine::TStatementRun TTableCursor::FirstByLeadingValueRun(int Column,
     for (TValue& Value : ParamsOf(Conditions))
         Run.Params.push_back(std::move(Value));
     return Run;
+}
+
+std::vector<TRow> TTableCursor::RunFirstThenOn(const String& Sql,
+                                               const std::vector<TValue>& Params,
+                                               const std::function<bool(const TRow&)>& ReadsOn) {
+    engine::Statement& Stmt = FSetup.Connection->CachedStatement(Sql);
+    std::vector<TRow> Rows;
+    try {
+        Stmt.SetFewRows();
+        for (size_t I = 0; I < Params.size(); ++I)
+            Stmt.Bind(static_cast<int>(I) + 1, Params[I]);
+        if (Stmt.Step()) {
+            Rows.push_back(Stmt.Row());
+            if (ReadsOn(Rows[0]))
+                while (Stmt.Step())
+                    Rows.push_back(Stmt.Row());
+        }
+        Stmt.Reset();
+    } catch (...) {
+        // A failed run may leave the shared statement half-read.
+        FSetup.Connection->ForgetStatement(Sql);
+        throw;
+    }
+    return Rows;
 }
 
 std::optional<std::optional<TRow>> TTableCursor::Lookup(const std::vector<int>& KeyColumns,
