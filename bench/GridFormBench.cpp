@@ -80,12 +80,14 @@ class TPeopleForm {
         FInput.ClickOn(*FEdit);
     }
 
-    // Types one character into the locate edit; it must find a record.
-    void Type(char C) {
+    // Types one character into the locate edit; it must find a record, or none where Found
+    // says so.
+    void Type(char C, bool Found = true) {
         FInput.TypeChar(C);
-        if (!FEdit->GetLocateResult())
-            throw std::runtime_error("The locate edit found no record for '" + FEdit->GetText() +
-                                     "'");
+        if (FEdit->GetLocateResult() != Found)
+            throw std::runtime_error("The locate edit found " +
+                                     std::string(Found ? "no record" : "a record") + " for '" +
+                                     FEdit->GetText() + "'");
     }
 
     // Picks an order in the sort combo box's list; where the list offers single fields only
@@ -105,8 +107,8 @@ class TPeopleForm {
             throw std::runtime_error("The table is ordered by " + FTable->GetIndexFieldNames());
     }
 
-    // Clicks the title of a column of the grid.
-    void ClickTitle(const std::string& FieldName) {
+    // Clicks the title of a column of the grid (with Ctrl: adds the field to the order).
+    void ClickTitle(const std::string& FieldName, platform::TShiftState Shift = {}) {
         platform::TDBGridColumns* Columns = FGrid->GetColumns();
         for (int I = 0; I < Columns->Count(); ++I) {
             if (Columns->GetColumn(I)->GetFieldName() != FieldName)
@@ -114,7 +116,7 @@ class TPeopleForm {
             platform::TRect Cell = FGrid->CellRect(I + 1, 0);
             platform::TPoint Centre =
                 FGrid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-            FInput.Click(Centre.X, Centre.Y);
+            FInput.Click(Centre.X, Centre.Y, Shift);
             return;
         }
         throw std::runtime_error("No column " + FieldName);
@@ -257,37 +259,58 @@ void BM_Open(benchmark::State& State, TEngineKind Kind) {
     });
 }
 
+// How the person orders the table: in the sort combo box's list (City;Name, from primary
+// key order), with a click on the Name title (Name, from primary key order), or with a
+// Ctrl+click on it (City;Name, from City order, standing on the record that comes first by
+// City;Name, so that both screens after the click are the new order's first).
+enum TOrdering { orSortCombo, orTitleClick, orTitleCtrlClick };
+
 // An order chosen, then Ctrl+Home in the grid, which shows the first 30 records of the
 // order; the bare engine reads those rows. First arg 1: the connection held; 0: a new one.
 // Second arg 1: both sides show each screen the person sees, the grid's 30 rows after the
-// new order (the current record, the first by Id, in the top row, and the 29 after it) and
-// after Ctrl+Home, the bare engine reading both; 0: the bare engine reads the last screen
-// alone.
-void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
+// new order (the current record, the first of the order the form started in, in the top
+// row, and the 29 after it) and after Ctrl+Home, the bare engine reading both; 0: the bare
+// engine reads the last screen alone.
+void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, TOrdering Ordering) {
     const bool Held = State.range(0) != 0;
     const bool EveryScreen = State.range(1) != 0;
     Guarded(State, [&] {
         TBareEngine& Engine = BareEngine(Kind);
-        TRounds Rounds(Engine, Held, "", R"("Id")");
-        const std::string Order = ByTitle ? "Name" : "City;Name";
-        const std::string BareOrder = ByTitle ? R"("Name", "Id")" : R"("City", "Name", "Id")";
+        const bool FromCity = Ordering == orTitleCtrlClick;
+        TRounds Rounds(Engine, Held, FromCity ? "City" : "", FromCity ? R"("City", "Id")" : R"("Id")");
+        const std::string Order = Ordering == orTitleClick ? "Name" : "City;Name";
+        const std::string BareOrder =
+            Ordering == orTitleClick ? R"("Name", "Id")" : R"("City", "Name", "Id")";
+        const char* Action[] = {"order City;Name in the sort combo",
+                                "click the Name title",
+                                "Ctrl+click the Name title in City order"};
         TPair Pair(State, Engine.Heading(),
-                   (ByTitle ? "click the Name title + Ctrl+Home + 30 rows"
-                            : "order City;Name in the sort combo + Ctrl+Home + 30 rows") +
-                       Rounds.Suffix() +
+                   std::string(Action[Ordering]) + " + Ctrl+Home + 30 rows" + Rounds.Suffix() +
                        (EveryScreen ? ", bare shows both screens" : ", bare shows the last"));
+        std::string FirstByOrder;  // Id of the record that comes first in Order
         for (auto _ : State) {
             Rounds.Start();
-            // The record the form stands on (the first by Id), whose values the bare side
-            // holds as it shows them.
-            const std::string Key = Rounds.Form().KeyLiterals(Order);
+            if (FromCity && FirstByOrder.empty()) {
+                platform::TTable& Table = Rounds.Form().Table();
+                Table.SetIndexFieldNames(Order);
+                Table.First();
+                FirstByOrder = Table.FieldByName("Id")->GetAsString();
+                Rounds.Start();  // a new round's form, on a new connection
+            }
+            if (FromCity && !Rounds.Form().Table().Locate("Id", FirstByOrder, {}))
+                throw std::runtime_error("No record " + FirstByOrder);
+            // The record the form stands on (the first of the order it started in), whose
+            // values the bare side holds as it shows them (City may be null when FromCity).
+            const std::string Key = FromCity ? "" : Rounds.Form().KeyLiterals(Order);
             Pair.Run(
                 [&](uint64_t& Sum) {
                     TPeopleForm& Form = Rounds.Form();
-                    if (ByTitle)
-                        Form.ClickTitle("Name");
-                    else
+                    if (Ordering == orSortCombo)
                         Form.PickOrder(Order);
+                    else
+                        Form.ClickTitle("Name", Ordering == orTitleCtrlClick
+                                                    ? platform::TShiftState{platform::ssCtrl}
+                                                    : platform::TShiftState{});
                     if (Form.Table().GetIndexFieldNames() != Order)
                         throw std::runtime_error("Ordered by " +
                                                  Form.Table().GetIndexFieldNames());
@@ -297,7 +320,9 @@ void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
                     Form.FoldShown(Sum);
                 },
                 [&](uint64_t& Sum) {
-                    if (EveryScreen)
+                    if (EveryScreen && FromCity)
+                        Rounds.Bare().ReadFirst(BareOrder, ShownRecords, Sum);
+                    else if (EveryScreen)
                         Rounds.Bare().ReadFromRecord(BareOrder, Key, ShownRecords, Sum);
                     Rounds.Bare().ReadFirst(BareOrder, ShownRecords, Sum);
                 });
@@ -306,11 +331,47 @@ void BM_OrderCtrlHome(benchmark::State& State, TEngineKind Kind, bool ByTitle) {
 }
 
 void BM_SortComboCtrlHome(benchmark::State& State, TEngineKind Kind) {
-    BM_OrderCtrlHome(State, Kind, false);
+    BM_OrderCtrlHome(State, Kind, orSortCombo);
 }
 
 void BM_TitleClickCtrlHome(benchmark::State& State, TEngineKind Kind) {
-    BM_OrderCtrlHome(State, Kind, true);
+    BM_OrderCtrlHome(State, Kind, orTitleClick);
+}
+
+void BM_TitleCtrlClickCtrlHome(benchmark::State& State, TEngineKind Kind) {
+    BM_OrderCtrlHome(State, Kind, orTitleCtrlClick);
+}
+
+// Page Down three times in the grid from the first record, past the records its first read
+// brought: the grid keeps the current record in its last row, so that it shows the records
+// from the second on, then the 30 after them twice. The bare engine steps one statement on
+// through the same rows (on PostgreSQL a cursor fetched from), folding each screen.
+void BM_PageDown3(benchmark::State& State, TEngineKind Kind) {
+    const bool Held = State.range(0) != 0;
+    Guarded(State, [&] {
+        TBareEngine& Engine = BareEngine(Kind);
+        TRounds Rounds(Engine, Held, "", R"("Id")");
+        TPair Pair(State, Engine.Heading(), "Page Down x3, 30 rows each" + Rounds.Suffix());
+        for (auto _ : State) {
+            Rounds.Start();
+            Pair.Run(
+                [&](uint64_t& Sum) {
+                    for (int Press = 0; Press < 3; ++Press) {
+                        Rounds.Form().PressInGrid(platform::VK_NEXT, {});
+                        Rounds.Form().FoldShown(Sum);
+                    }
+                },
+                [&](uint64_t& Sum) {
+                    std::unique_ptr<TBareScroller> Scroller = Rounds.Bare().Scroller(R"("Id")");
+                    uint64_t FirstRow = 0;
+                    bool More = Scroller->Next(1, FirstRow);
+                    for (int Press = 0; More && Press < 3; ++Press)
+                        More = Scroller->Next(ShownRecords, Sum);
+                    if (!More)
+                        throw std::runtime_error("The table ended");
+                });
+        }
+    });
 }
 
 // Ctrl+End in the grid from the first record: the grid shows the last 30 records, beside the
@@ -343,6 +404,17 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
     Guarded(State, [&] {
         TBareEngine& Engine = BareEngine(Kind);
         TRounds Rounds(Engine, Held, "Name", R"("Name", "Id")");
+        // Which prefixes some name has, asked once beforehand. Where none has it, the grid
+        // goes on showing what it showed, and neither side folds a screen.
+        std::vector<bool> Exists;
+        {
+            std::unique_ptr<TBareConnection> Asking = Engine.Connect();
+            std::unique_ptr<TBareLocator> Asked = Asking->Locator(true, 1);
+            for (size_t Typed = 1; Typed <= Text.size(); ++Typed) {
+                uint64_t Ignored = 0;
+                Exists.push_back(Asked->Find(Text.substr(0, Typed), Ignored));
+            }
+        }
         std::vector<std::vector<double>> VarnKeys(Text.size()), BareKeys(Text.size());
         const std::string Operation = "type '" + Text + "'" + Rounds.Suffix();
         TPair Pair(State, Engine.Heading(), Operation + ", per keystroke",
@@ -355,15 +427,16 @@ void BM_TypeText(benchmark::State& State, TEngineKind Kind, const std::string& T
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
                         TimeInto(VarnKeys[I], [&] {
-                            Rounds.Form().Type(Text[I]);
-                            Rounds.Form().FoldShown(Sum);
+                            Rounds.Form().Type(Text[I], Exists[I]);
+                            if (Exists[I])
+                                Rounds.Form().FoldShown(Sum);
                         });
                 },
                 [&](uint64_t& Sum) {
                     for (size_t I = 0; I < Text.size(); ++I)
                         TimeInto(BareKeys[I], [&] {
-                            if (!Bare->Find(Text.substr(0, I + 1), Sum))
-                                throw std::runtime_error("The bare search found nothing");
+                            if (Bare->Find(Text.substr(0, I + 1), Sum) != Exists[I])
+                                throw std::runtime_error("The bare search changed its mind");
                         });
                 });
         }
@@ -384,8 +457,14 @@ void RegisterBenchmarks(const std::string& Engine, TEngineKind Kind) {
     RegisterTimed(Engine + "/BM_TitleClickCtrlHome", BM_TitleClickCtrlHome, Kind)
         ->Apply(BothAndScreens)
         ->Iterations(Rounds);
+    RegisterTimed(Engine + "/BM_TitleCtrlClickCtrlHome", BM_TitleCtrlClickCtrlHome, Kind)
+        ->Apply(BothAndScreens)
+        ->Iterations(Rounds);
     RegisterTimed(Engine + "/BM_CtrlEnd", BM_CtrlEnd, Kind)->Apply(Both)->Iterations(Rounds);
-    for (const char* Text : {"Benson", "Morley", "Wilton"})
+    RegisterTimed(Engine + "/BM_PageDown3", BM_PageDown3, Kind)->Apply(Both)->Iterations(Rounds);
+    // Names early, midway and late in the alphabet; then texts that no name begins with
+    // from their fifth letter on, and from their first.
+    for (const char* Text : {"Benson", "Morley", "Wilton", "Bensqx", "Xanter"})
         RegisterTimed(Engine + "/BM_TypeText/" + Text, BM_TypeText, Kind, std::string(Text))
             ->Apply(Both)
             ->Iterations(Rounds);
