@@ -381,6 +381,8 @@ class TWanPair {
         FState.counters["varn_round_trips"] = Trips.Varn;
         FState.counters["bare_round_trips"] = Trips.Bare;
         Record({Heading, FAction, Varn, Bare, false});
+        ReportVaryingTrips("the form", FVarnTrips);
+        ReportVaryingTrips("the hand-written client", FBareTrips);
         for (auto& [Action, Kept] : TripsOfAction)
             if (Action == FAction) {
                 Kept = Trips;
@@ -401,6 +403,13 @@ class TWanPair {
         if (Side.After)
             Side.After();
         return Seconds;
+    }
+    // Says so when a side's round trips were not the same in every iteration.
+    void ReportVaryingTrips(const char* Side, const std::vector<double>& Trips) const {
+        const auto [Least, Most] = std::minmax_element(Trips.begin(), Trips.end());
+        if (*Least != *Most)
+            std::fprintf(stderr, "%s: the round trips of %s went from %g to %g\n",
+                         FAction.c_str(), Side, *Least, *Most);
     }
     static std::string Listed(const TNames& Names) {
         std::string List = std::to_string(Names.size()) + " names [";
@@ -588,13 +597,28 @@ void BM_TypeToFind(benchmark::State& State) {
         static_cast<int>(Text.size()));
 }
 
+// The filter applied in Name order, then Ctrl+Home: the grid shows the first 30 records
+// that pass it. Arg 0: from the first record, which the filter leaves out; 1: from the first
+// record that passes it, so that the current record stays.
 void BM_Filter(benchmark::State& State) {
+    const bool FromPassing = State.range(0) != 0;
     const std::string Filter =
         std::string("City = '") + FilterCity + "' AND Visits > " + std::to_string(FilterVisits);
-    RunAction(State, "filter " + Filter + " + Ctrl+Home, 30 rows",
-              [Filter](TWanForm& Form, TBareClient& Bare) {
+    const std::string Start = FromPassing ? Single(R"(SELECT "Id" FROM people WHERE "City" = ')" +
+                                                   std::string(FilterCity) + R"(' AND "Visits" > )" +
+                                                   std::to_string(FilterVisits) +
+                                                   R"( ORDER BY "Name", "Id" LIMIT 1)")
+                                          : std::string();
+    RunAction(State,
+              std::string("filter + Ctrl+Home, 30 rows, from a record it ") +
+                  (FromPassing ? "keeps" : "leaves out"),
+              [Filter, Start](TWanForm& Form, TBareClient& Bare) {
                   return std::pair{
-                      TSide{[&] { Form.StartOver("Name"); },
+                      TSide{[&, Start] {
+                                Form.StartOver("Name");
+                                if (!Start.empty() && !Form.Table().Locate("Id", Start, {}))
+                                    throw std::runtime_error("No record " + Start);
+                            },
                             [&, Filter] {
                                 Form.Table().SetFilter(Filter);
                                 Form.Table().SetFiltered(true);
@@ -796,7 +820,7 @@ void BM_Close(benchmark::State& State) {
 
 void RegisterBenchmarks() {
     auto Register = [](const char* Name, void (*Function)(benchmark::State&), int Iterations) {
-        RegisterTimed(std::string("PostgreSQL/") + Name, Function)
+        return RegisterTimed(std::string("PostgreSQL/") + Name, Function)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(Iterations);
     };
@@ -806,7 +830,7 @@ void RegisterBenchmarks() {
     Register("BM_PageDown3", BM_PageDown3, Rounds);
     Register("BM_CtrlEnd", BM_CtrlEnd, Rounds);
     Register("BM_TypeToFind", BM_TypeToFind, TypingRounds);
-    Register("BM_Filter", BM_Filter, Rounds);
+    Register("BM_Filter", BM_Filter, Rounds)->Arg(0)->Arg(1);
     Register("BM_LocateKey", BM_LocateKey, Rounds);
     Register("BM_EditPost", BM_EditPost, Rounds);
     Register("BM_AppendPost", BM_AppendPost, Rounds);
@@ -829,7 +853,7 @@ void PrintRoundTrips() {
     std::printf("\nRound trips per action (medians, counted by the proxy)\n\n");
     std::printf("| action | Varn | hand-written |\n|---|---|---|\n");
     for (const auto& [Action, Trips] : TripsOfAction)
-        std::printf("| %s | %g | %g |\n", Action.c_str(), Trips.Varn, Trips.Bare);
+        std::printf("| %s | %.3g | %.3g |\n", Action.c_str(), Trips.Varn, Trips.Bare);
     if (KeystrokeTrips.empty())
         return;
     std::printf("\nThe form's round trips at each keystroke of '%s':", Typed);
