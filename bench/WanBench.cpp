@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,6 +60,7 @@ TPgConnection& Direct() {
     return Connection;
 }
 
+// The one value that Sql gives, read straight from the server.
 std::string Single(const std::string& Sql) {
     TPgResult Result = Direct().Query(Sql);
     if (PQntuples(Result.get()) != 1 || PQgetisnull(Result.get(), 0, 0))
@@ -281,8 +281,6 @@ class TBareClient {
         for (const TStatementText& Statement : BareStatements())
             FConn.Prepare(Statement.Name, Statement.Sql);
     }
-    TPgConnection& Connection() { return FConn; }
-
     TPgResult Run(const char* Statement, const std::vector<std::string>& Params = {}) {
         return FConn.RunPrepared(Statement, Params);
     }
