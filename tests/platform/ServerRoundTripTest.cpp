@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,6 +234,32 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
         Action.Do();
         EXPECT_EQ(Proxy.RoundTrips() - Before, Action.HandWritten) << Action.Name;
     }
+}
+
+// A proxy that holds each chunk back, as a network does, forwards every byte in order in
+// both directions (a text of a megabyte, many chunks each way, comes back as it went), counts
+// the same round trips, and makes each of them take the delay both ways at least.
+TEST(DelayingRoundTripProxy, ForwardsEveryByteInOrderAndEachRoundTripWaitsTheDelayBothWays) {
+    testing_support::TPostgresTestDatabase Db{"SELECT 1"};
+    const int64_t Startup = StartupRoundTrips(Db.ConnInfo());
+    const std::chrono::milliseconds Delay{5};
+    TRoundTripProxy Proxy(Db.ConnInfo(), Delay);
+    std::string Text;
+    for (int I = 0; Text.size() < 1'000'000; ++I)
+        Text += std::to_string(I) + ' ';
+
+    const auto Start = std::chrono::steady_clock::now();
+    PGconn* Conn = PQconnectdb(Proxy.ConnInfo().c_str());
+    ASSERT_EQ(PQstatus(Conn), CONNECTION_OK) << PQerrorMessage(Conn);
+    const char* Values[] = {Text.c_str()};
+    PGresult* Echo = PQexecParams(Conn, "SELECT $1::text", 1, nullptr, Values, nullptr, nullptr, 0);
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    ASSERT_EQ(PQresultStatus(Echo), PGRES_TUPLES_OK) << PQerrorMessage(Conn);
+    EXPECT_TRUE(PQgetvalue(Echo, 0, 0) == Text);
+    PQclear(Echo);
+    PQfinish(Conn);
+    EXPECT_EQ(Proxy.RoundTrips(), Startup + 1);
+    EXPECT_GE(Took, (Startup + 1) * 2 * Delay);
 }
 
 }  // namespace

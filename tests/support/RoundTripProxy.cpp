@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 
@@ -48,29 +50,85 @@ bool WriteAll(int Socket, const char* Data, size_t Size) {
     return true;
 }
 
+// The bytes on their way in one direction of a delayed link: each chunk waits in the queue
+// until its time, behind those that came before it.
+class TDelayLine {
+  public:
+    using TClock = std::chrono::steady_clock;
+
+    void Push(const char* Data, size_t Size, TClock::time_point Due) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FChunks.push_back({Due, std::string(Data, Size)});
+        FChanged.notify_one();
+    }
+    // No more chunks come: Deliver ends after the last.
+    void End() {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FEnded = true;
+        FChanged.notify_one();
+    }
+    // Writes each chunk to To when it falls due, until the line has ended and is empty, or
+    // a write fails: then the reading end From is shut too, so its reader stops.
+    void Deliver(int From, int To) {
+        std::unique_lock<std::mutex> Lock(FLock);
+        for (;;) {
+            FChanged.wait(Lock, [this] { return !FChunks.empty() || FEnded; });
+            if (FChunks.empty())
+                break;
+            if (TClock::now() < FChunks.front().Due) {
+                FChanged.wait_until(Lock, FChunks.front().Due);
+                continue;
+            }
+            std::string Bytes = std::move(FChunks.front().Bytes);
+            FChunks.pop_front();
+            Lock.unlock();
+            const bool Written = WriteAll(To, Bytes.data(), Bytes.size());
+            Lock.lock();
+            if (!Written) {
+                ::shutdown(From, SHUT_RD);
+                break;
+            }
+        }
+        ::shutdown(To, SHUT_WR);
+    }
+
+  private:
+    struct TChunk {
+        TClock::time_point Due;
+        std::string Bytes;
+    };
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TChunk> FChunks;
+    bool FEnded = false;
+};
+
 }  // namespace
 
-// A client's connection and the proxy's own to the server, each direction forwarded by a
-// thread of its own.
+// A client's connection and the proxy's own to the server, each direction read by a thread
+// of its own, which forwards what it reads at once or, with a delay, through a delay line
+// whose own thread writes it.
 struct TRoundTripProxy::TLink {
     int Client = -1;
     int Server = -1;
     std::atomic<bool> ClientSpoke{false};  // since the server last answered
     std::thread ToServer, ToClient;
+    std::unique_ptr<TDelayLine> ServerLine, ClientLine;  // to the server, to the client
+    std::thread ServerDeliverer, ClientDeliverer;
 
     ~TLink() {
         ::shutdown(Client, SHUT_RDWR);
         ::shutdown(Server, SHUT_RDWR);
-        if (ToServer.joinable())
-            ToServer.join();
-        if (ToClient.joinable())
-            ToClient.join();
+        for (std::thread* Thread : {&ToServer, &ToClient, &ServerDeliverer, &ClientDeliverer})
+            if (Thread->joinable())
+                Thread->join();
         ::close(Client);
         ::close(Server);
     }
 };
 
-TRoundTripProxy::TRoundTripProxy(const std::string& ConnInfo) {
+TRoundTripProxy::TRoundTripProxy(const std::string& ConnInfo, std::chrono::milliseconds Delay)
+    : FDelay(Delay) {
     char* Error = nullptr;
     PQconninfoOption* Options = PQconninfoParse(ConnInfo.c_str(), &Error);
     if (Options == nullptr) {
@@ -147,6 +205,14 @@ void TRoundTripProxy::Accept() {
             ::connect(Link->Server, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0)
             continue;  // the client sees its connection closed
         TLink& Started = *Link;
+        if (FDelay.count() > 0) {
+            Started.ServerLine = std::make_unique<TDelayLine>();
+            Started.ClientLine = std::make_unique<TDelayLine>();
+            Started.ServerDeliverer = std::thread(
+                [&Started] { Started.ServerLine->Deliver(Started.Client, Started.Server); });
+            Started.ClientDeliverer = std::thread(
+                [&Started] { Started.ClientLine->Deliver(Started.Server, Started.Client); });
+        }
         Started.ToServer = std::thread([this, &Started] { Forward(Started, true); });
         Started.ToClient = std::thread([this, &Started] { Forward(Started, false); });
         std::lock_guard<std::mutex> Guard(FLinksLock);
@@ -154,11 +220,13 @@ void TRoundTripProxy::Accept() {
     }
 }
 
-// Copies one direction of a link until either side closes. An answer of the server is
-// counted before the client can see it, so a client that has its answer finds it counted.
+// Copies one direction of a link until either side closes, at once or through the
+// direction's delay line. An answer of the server is counted as it arrives, before the
+// client can see it, so a client that has its answer finds it counted.
 void TRoundTripProxy::Forward(TLink& Link, bool FromClient) {
     const int From = FromClient ? Link.Client : Link.Server;
     const int To = FromClient ? Link.Server : Link.Client;
+    TDelayLine* Line = FromClient ? Link.ServerLine.get() : Link.ClientLine.get();
     char Buffer[65536];
     for (;;) {
         ssize_t Read = ::recv(From, Buffer, sizeof Buffer, 0);
@@ -170,10 +238,15 @@ void TRoundTripProxy::Forward(TLink& Link, bool FromClient) {
             Link.ClientSpoke = true;
         else if (Link.ClientSpoke.exchange(false))
             ++FRoundTrips;
-        if (!WriteAll(To, Buffer, static_cast<size_t>(Read)))
+        if (Line != nullptr)
+            Line->Push(Buffer, static_cast<size_t>(Read), TDelayLine::TClock::now() + FDelay);
+        else if (!WriteAll(To, Buffer, static_cast<size_t>(Read)))
             break;
     }
-    ::shutdown(To, SHUT_WR);
+    if (Line != nullptr)
+        Line->End();
+    else
+        ::shutdown(To, SHUT_WR);
 }
 
 }  // namespace testing_support

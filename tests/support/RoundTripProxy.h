@@ -2,10 +2,13 @@
 // each answer of the server to what a client sent since the server last answered it is one
 // (a flight of messages and its answer). Clients reach it by the connection string ConnInfo
 // gives; it forwards every byte as it comes, both ways, and changes nothing. Tests assert
-// the round trips of the server engine's actions with it; EditBench prints them.
+// the round trips of the server engine's actions with it; EditBench prints them. Given a
+// delay, it holds every chunk that long before forwarding it, each direction in order: a
+// network whose round trip takes twice the delay (WanBench).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,8 +22,9 @@ class TRoundTripProxy {
   public:
     // Listens in a new temporary folder for the server named by ConnInfo's host (a folder)
     // and port. Throws std::runtime_error when ConnInfo names no socket folder or the proxy
-    // cannot listen.
-    explicit TRoundTripProxy(const std::string& ConnInfo);
+    // cannot listen. Delay: how long each chunk waits in either direction, from its arrival
+    // on; none forwards it at once.
+    explicit TRoundTripProxy(const std::string& ConnInfo, std::chrono::milliseconds Delay = {});
     ~TRoundTripProxy();
     TRoundTripProxy(const TRoundTripProxy&) = delete;
     TRoundTripProxy& operator=(const TRoundTripProxy&) = delete;
@@ -35,6 +39,7 @@ class TRoundTripProxy {
     void Accept();
     void Forward(TLink& Link, bool FromClient);
 
+    std::chrono::milliseconds FDelay;
     std::string FFolder;
     std::string FServerSocket;
     std::string FConnInfo;
