@@ -33,6 +33,8 @@ const char* PeopleSql =
     "CASE WHEN g % 13 = 0 THEN NULL ELSE (ARRAY['Kelso', 'Alnwick', 'Hexham', 'Morpeth'])"
     "[g % 4 + 1] END, g % 23 FROM generate_series(1, 2000) AS g;"
     "SELECT setval(pg_get_serial_sequence('people', 'Id'), 2000);"
+    // A name in small letters, which a search for "nb" finds only after other spellings.
+    "INSERT INTO people VALUES (5000, 'nbridge', 'Hexham', 3);"
     "CREATE INDEX people_name ON people (\"Name\");"
     "CREATE INDEX people_city_name ON people (\"City\", \"Name\");";
 
@@ -187,13 +189,30 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
              EXPECT_TRUE(Edit->GetLocateResult());
              EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "Name0000");
          }},
-        {"apply a filter, 30 rows", 1,
+        {"type-to-find: a keystroke taken back", 1,
+         [&] {
+             Input.TypeChar(static_cast<char>(VK_BACK));
+             EXPECT_EQ(Edit->GetText(), "n");
+         }},
+        {"type-to-find: a keystroke that only a name spelled otherwise matches", 1,
+         [&] {
+             Input.TypeChar('b');
+             EXPECT_TRUE(Edit->GetLocateResult());
+             EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), "nbridge");
+         }},
+        {"apply a filter that leaves the current record out: its first 30 rows", 1,
          [&] {
              Table->SetFilter("City = 'Kelso' AND Visits > 10");
              Table->SetFiltered(true);
+             EXPECT_EQ(ShownNames(), Expected("WHERE \"City\" = 'Kelso' AND \"Visits\" > 10",
+                                              "\"Name\", \"Id\""));
+         }},
+        {"widen the filter, keeping the current record; Ctrl+Home, 30 rows", 1,
+         [&] {
+             Table->SetFilter("City = 'Kelso' AND Visits > 9");
              Input.ClickOn(*Grid);
              Input.Press(VK_HOME, {ssCtrl});
-             EXPECT_EQ(ShownNames(), Expected("WHERE \"City\" = 'Kelso' AND \"Visits\" > 10",
+             EXPECT_EQ(ShownNames(), Expected("WHERE \"City\" = 'Kelso' AND \"Visits\" > 9",
                                               "\"Name\", \"Id\""));
          }},
         {"Locate by the key", 1,

@@ -43,6 +43,20 @@ bool BeginsWithSpelling(const String& Text, const String& Prefix) {
     return true;
 }
 
+std::vector<String> SpellingsOf(const String& Prefix) {
+    std::vector<String> Spellings{""};
+    for (char C : Prefix) {
+        std::vector<String> Longer;
+        for (const String& Spelling : Spellings) {
+            Longer.push_back(Spelling + AsciiUpper(C));
+            if (IsAsciiLetter(C))
+                Longer.push_back(Spelling + static_cast<char>(AsciiUpper(C) - 'A' + 'a'));
+        }
+        Spellings = std::move(Longer);
+    }
+    return Spellings;
+}
+
 std::optional<String> SpellingAfter(const String& Prefix, const String& Text) {
     const String Head = Text.substr(0, Prefix.size());
     size_t Shared = 0;  // the leading bytes of Head that spell the prefix's

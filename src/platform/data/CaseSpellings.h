@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/core/SysUtils.h"
 
@@ -15,5 +16,7 @@ bool BeginsWithSpelling(const String& Text, const String& Prefix);
 // The smallest spelling of Prefix that sorts byte-wise after Text, which begins with none of
 // them; none when Text lies beyond them all.
 std::optional<String> SpellingAfter(const String& Prefix, const String& Text);
+// Every spelling of Prefix (2 to the number of its letters a to z).
+std::vector<String> SpellingsOf(const String& Prefix);
 
 }  // namespace platform

@@ -160,7 +160,7 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
         if (IsTheRecord(*Start)) {
             TRow Key = KeyOf(*Start);
             if (FSetup.Connection->RunsTogetherAtOnce() && !FSpareStart)
-                ReadFirstWindows(&Key);
+                ReadFirstWindows(&*Start);
             TFetched Fetched;
             if (FSpareStart)
                 Fetched = std::move(*std::exchange(FSpareStart, std::nullopt));
@@ -168,6 +168,10 @@ bool TTableCursor::GotoIdentity(const String& Identity) {
                 Fetched = Fetch(dForward, &Key, true);
             if (!Fetched.Rows.empty() && IsTheRecord(Fetched.Rows[0]))
                 return ShowFetched(std::move(Fetched), dForward, false);
+            // Not in its place: the read of the record by its identity that went with the
+            // windows tells whether the cursor has it at all (a filter may leave it out).
+            if (std::exchange(FSpareStartAbsent, false))
+                return false;
         }
     }
     std::vector<TValue> Values = DecodeValues(Identity);
@@ -536,15 +540,20 @@ std::vector<TTableCursor::TConditions> TTableCursor::TermsBeyond(TDirection Dire
     return SeekTerms(Direction, *Key, Inclusive);
 }
 
-void TTableCursor::ReadFirstWindows(const TRow* StartKey) {
-    // The window from the start row on (when there is one) and the first window, together.
+void TTableCursor::ReadFirstWindows(const TRow* StartRow) {
+    // The window from the start row on (when there is one), the first window, and the start
+    // row's record by its identity (to tell, where the window does not begin with it, whether
+    // the cursor has it at all), together.
     EndHeldRead();
     FWindowSize = 0;
     const size_t WindowSize = static_cast<size_t>(NextWindowSize(dForward));
     const TConditions Filter = FilterConditions();
     std::vector<TConditions> StartTerms;
-    if (StartKey != nullptr)
-        StartTerms = TermsBeyond(dForward, StartKey, true, Filter);
+    std::optional<TRow> StartKey;
+    if (StartRow != nullptr) {
+        StartKey = KeyOf(*StartRow);
+        StartTerms = TermsBeyond(dForward, &*StartKey, true, Filter);
+    }
     std::vector<TConditions> Terms = StartTerms;
     Terms.push_back({});
     const String Limit = " LIMIT " + std::to_string(WindowSize);
@@ -553,9 +562,22 @@ void TTableCursor::ReadFirstWindows(const TRow* StartKey) {
         engine::TStatementRun& Run = Runs.emplace_back();
         Run.Sql = TermSql(dForward, Filter, Term, Run.Params) + Limit;
     }
+    if (StartRow != nullptr) {
+        TConditions ByIdentity = Filter;
+        std::vector<TValue> Identity;
+        for (int C : FSetup.IdentityColumns)
+            Identity.push_back((*StartRow)[static_cast<size_t>(C)]);
+        AddKeyEquality(ByIdentity, FSetup.IdentityColumns, Identity);
+        engine::TStatementRun Find = FirstRun(ByIdentity);
+        int Number = 1;
+        Find.Sql = ReplaceParamMarks(Find.Sql, FSetup.Connection->Engine(), Number);
+        Runs.push_back(std::move(Find));
+    }
     std::vector<engine::TRunResult> Results = FSetup.Connection->RunTogether(Runs);
-    if (StartKey != nullptr)
+    if (StartRow != nullptr) {
         FSpareStart = GatherTerms(Results, 0, StartTerms.size(), dForward, WindowSize);
+        FSpareStartAbsent = Results.back().Rows.empty();
+    }
     FSpareFirst = GatherTerms(Results, StartTerms.size(), 1, dForward, WindowSize);
     FSpareWrites = FSetup.Connection->Writes();
 }
@@ -692,10 +714,7 @@ void TTableCursor::PrepareFirstRead() {
     // A server engine reads the first windows at once (a statement it refuses fails here):
     // the one from the start row, and the first, in one round trip.
     if (FSetup.Connection->RunsTogetherAtOnce()) {
-        std::optional<TRow> StartKey;
-        if (FSetup.StartRow)
-            StartKey = KeyOf(*FSetup.StartRow);
-        ReadFirstWindows(StartKey ? &*StartKey : nullptr);
+        ReadFirstWindows(FSetup.StartRow ? &*FSetup.StartRow : nullptr);
         return;
     }
     // The statement of First: the first window of the records the filter selects. The

@@ -126,9 +126,10 @@ class TTableCursor : public TCursor {
     // Key, or from the start (end) when Key is null.
     std::vector<TConditions> TermsBeyond(TDirection Direction, const TRow* Key, bool Inclusive,
                                          const TConditions& Filter) const;
-    // Reads, in one flight, the window from StartKey on (when given) and the first window,
-    // and keeps them for GotoIdentity and First (FSpareStart, FSpareFirst).
-    void ReadFirstWindows(const TRow* StartKey);
+    // Reads, in one flight, the window from StartRow's key on (when given) and the first
+    // window, and keeps them for GotoIdentity and First (FSpareStart, FSpareFirst), with
+    // whether the cursor has StartRow's record at all (FSpareStartAbsent).
+    void ReadFirstWindows(const TRow* StartRow);
     // The window of the runs From..From+Count of a read's terms, in the order's order.
     static TFetched GatherTerms(std::vector<engine::TRunResult>& Results, size_t From,
                                 size_t Count, TDirection Direction, size_t WindowSize);
@@ -194,6 +195,11 @@ class TTableCursor : public TCursor {
     // The first record whose Column (text, the order's first free column) begins with
     // Prefix in any letter case; none when no record does.
     TFoundAround SeekPrefixInAnyCase(int Column, const String& Prefix);
+    // The statement that reads the first record whose Column begins with a spelling of
+    // Prefix, seeking every spelling in one statement; none where the column's order is not
+    // the bytes'.
+    std::optional<engine::TStatementRun> FirstOfAnySpellingRun(int Column,
+                                                               const String& Prefix) const;
     // Runs a statement, reading the rows after its first only when ReadsOn says so of it.
     std::vector<TRow> RunFirstThenOn(const String& Sql, const std::vector<TValue>& Params,
                                      const std::function<bool(const TRow&)>& ReadsOn);
@@ -246,6 +252,7 @@ class TTableCursor : public TCursor {
     // row on, and from the first record on while the connection has written nothing since.
     std::optional<TFetched> FSpareStart;
     std::optional<TFetched> FSpareFirst;
+    bool FSpareStartAbsent = false;  // the cursor has no record of the start row's identity
     std::optional<TFetched> FSpareLast;  // read with a write that left no record after its place
     uint64_t FSpareWrites = 0;
     std::set<String> FSortedReads;  // reads (SQL without LIMIT) the engine sorted itself

@@ -103,6 +103,11 @@ TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const S
     // smallest spelling finds the first text at or after it: either it begins with a
     // spelling, and is the first match, or it tells the next spelling that can hold one, so
     // that the spellings the index shows absent cost no seek of their own.
+    // A server is asked for every spelling at once: one round trip, however many spellings
+    // are absent.
+    if (FSetup.Connection->RunsTogetherAtOnce())
+        if (std::optional<engine::TStatementRun> Find = FirstOfAnySpellingRun(Column, Prefix))
+            return FindAround(*Find);
     const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
     auto IsMatch = [&](const TRow& Row) {
         return BeginsWithSpelling(Row[static_cast<size_t>(Column)].Text, Prefix);
@@ -138,6 +143,56 @@ TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const S
             return {};
         Spelling = std::move(*Next);
     }
+}
+
+std::optional<engine::TStatementRun> TTableCursor::FirstOfAnySpellingRun(
+    int Column, const String& Prefix) const {
+    // Each spelling of the prefix's head is a byte range of the column's index, whose
+    // smallest value is read from the index alone; the smallest of those is the smallest
+    // matching value. The head is the prefix up to six letters (64 spellings); a longer
+    // prefix's rest is tested within the head's ranges.
+    if (TextOrderOf(Column) != engine::toBytes)
+        return std::nullopt;
+    constexpr size_t MostSpellings = 64;
+    auto IsLetter = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); };
+    size_t HeadSize = 0;
+    for (size_t Count = 1; HeadSize < Prefix.size(); ++HeadSize) {
+        const bool Letter = IsLetter(Prefix[HeadSize]);
+        if (Letter && Count * 2 > MostSpellings)
+            break;
+        Count *= Letter ? 2 : 1;
+    }
+    const String Head = Prefix.substr(0, HeadSize);
+    // The ranges end at the head with its last byte raised, a plain ASCII byte.
+    if (Head.empty() || static_cast<unsigned char>(Head.back()) >= 0x7F)
+        return std::nullopt;
+    const String& Name = FQuoted[static_cast<size_t>(Column)];
+    const String Table = QuoteSqlName(FSetup.Table);
+    TConditions AllRanges;
+    String Smallest;
+    for (const String& Spelling : SpellingsOf(Head)) {
+        String High = Spelling;
+        High.back() = static_cast<char>(High.back() + 1);
+        TConditions Range = FilterConditions();
+        Range.push_back({Name + " >= " + ParamMark, {TValue::FromText(Spelling)}});
+        Range.push_back({Name + " < " + ParamMark, {TValue::FromText(High)}});
+        if (HeadSize < Prefix.size())
+            Range.push_back({FSetup.Connection->PrefixCondition(Name, ParamMark, Prefix, true),
+                             {TValue::FromText(FSetup.Connection->PrefixPattern(Prefix, true))}});
+        Smallest += String(Smallest.empty() ? "" : " UNION ALL ") + "(SELECT " + Name + " FROM " +
+                    Table + MarkedWhere(Range) + " ORDER BY " + Name + " LIMIT 1)";
+        AllRanges.insert(AllRanges.end(), Range.begin(), Range.end());
+    }
+    const TConditions Outer = FilterConditions();
+    engine::TStatementRun Run;
+    Run.Sql = "SELECT " + FSelectList + " FROM " + Table + MarkedWhere(Outer) +
+              (Outer.empty() ? " WHERE " : " AND ") + Name + " = (SELECT " + Name + " FROM (" +
+              Smallest + ") AS varn_spellings ORDER BY " + Name + " LIMIT 1)" + OrderBy(dForward) +
+              " LIMIT 1";
+    Run.Params = ParamsOf(Outer);
+    for (TValue& Value : ParamsOf(AllRanges))
+        Run.Params.push_back(std::move(Value));
+    return Run;
 }
 
 engine::TStatementRun TTableCursor::FirstByLeadingValueRun(int Column,
