@@ -169,7 +169,7 @@ void BM_LocatePrefix(benchmark::State& State, TEngineKind Kind) {
                    std::string("Locate Name '") + Case.Prefix + "' partial" +
                        (Case.CaseInsensitive ? ", case-insensitive" : ", case-sensitive") +
                        (Case.Exists ? "" : ", absent"));
-        // A search is a person's action, after a pause (see LocateEditBench).
+        // A search is a person's action, after a pause (see GridFormBench's typing).
         Pair.PauseBeforeEachSide(std::chrono::milliseconds(2));
         for (auto _ : State) {
             Table->First();

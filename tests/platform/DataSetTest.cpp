@@ -300,6 +300,26 @@ TEST_P(TableTest, AReopenedTableSeesColumnsAddedMeanwhileByAnotherConnection) {
     EXPECT_NE(Table->FindField("Note"), nullptr);
 }
 
+TEST_P(TableTest, ANewConnectionSeesTheColumnsAsTheyAreNowThoughTheProcessReadThemBefore) {
+    // Each open is the table's only one, so each has a new connection, which starts from
+    // what the process read of the table before and checks it with its first read.
+    Table->Open();
+    ASSERT_NE(Table->FindField("City"), nullptr);
+    Table->Close();
+    Execute("ALTER TABLE people ADD COLUMN \"Note\" VARCHAR(10)");
+    Table->Open();
+    EXPECT_NE(Table->FindField("Note"), nullptr);
+    const String FirstName = Table->FieldByName("Name")->GetAsString();
+    Table->Close();
+    Execute("ALTER TABLE people DROP COLUMN \"Note\"");
+    Table->Open();
+    EXPECT_EQ(Table->FindField("Note"), nullptr);
+    EXPECT_EQ(Table->FieldByName("Name")->GetAsString(), FirstName);
+    Table->Close();
+    Execute("DROP TABLE people");
+    EXPECT_THROW(Table->Open(), EDatabaseError);
+}
+
 // A case-insensitive search for a prefix in the order's leading field, on names spelled in
 // every mix of letter case, finds what a scan of all names in order finds first.
 TEST_P(EngineTest, CaseInsensitivePrefixSearchFindsTheFirstNameInAnyLetterCase) {

@@ -142,11 +142,20 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
         std::function<void()> Do;
     };
     const std::vector<TAction> Actions = {
-        {"open the table and show 30 rows on a new connection (its startup included)",
+        {"open the table and show 30 rows, the first time in the process: the connection's "
+         "startup, the table's columns, its rows",
          Startup + 2,
          [&] {
              Table->Open();
              FitGrid();
+             EXPECT_EQ(ShownNames(), Expected("", "\"Id\""));
+         }},
+        {"close it, the last table of its connection", 0, [&] { Table->Close(); }},
+        {"open it on a new connection, as the application knows the table: the columns go "
+         "with the first read (startup included)",
+         Startup + 1,
+         [&] {
+             Table->Open();
              Input.ClickOn(*Grid);
              EXPECT_EQ(ShownNames(), Expected("", "\"Id\""));
          }},

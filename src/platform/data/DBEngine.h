@@ -83,6 +83,7 @@ struct TColumnInfo {
     bool NotNull = false;
     bool HasDefault = false;         // the engine fills it when an insert gives no value
     TTextOrder TextOrder = toBytes;  // by its collation
+    friend bool operator==(const TColumnInfo&, const TColumnInfo&) = default;
 };
 
 // An index of a table; Fields are the column names in index order.

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "platform/data/PostgresSessions.h"
 
@@ -409,7 +411,8 @@ class PostgresStatement : public Statement {
 class PostgresConnection : public Connection {
   public:
     explicit PostgresConnection(const String& ConnectionString)
-        : FSessions(std::make_shared<TSessions>(ConnectionString)) {}
+        : FConnectionString(ConnectionString),
+          FSessions(std::make_shared<TSessions>(ConnectionString)) {}
 
     // Costs no round trip: the statement reaches the server when it runs. A connection the
     // server has ended fails at once.
@@ -424,8 +427,55 @@ class PostgresConnection : public Connection {
     bool RunsTogetherAtOnce() const override { return true; }
 
     // The statements go out in one pipeline with one synchronisation point: one round trip,
-    // one transaction (within the connection's own transaction, when one is open).
+    // one transaction (within the connection's own transaction, when one is open). Columns
+    // taken from what the process remembers are checked in the same flight.
     std::vector<TRunResult> RunTogether(const std::vector<TStatementRun>& Runs) override {
+        if (!FUnchecked.empty())
+            return RunCheckingColumns(Runs);
+        String Error;
+        std::vector<TRunResult> Results = RunPipeline(Runs, Error);
+        if (!Error.empty())
+            throw EDatabaseError(Error);
+        return Results;
+    }
+
+    // Runs the statements after the catalogue reads of the tables whose columns this
+    // connection took from the process's memory. Where a table's columns have changed
+    // since, the process remembers them as they are now and the caller's statements fail, so
+    // that a dataset opened with the old ones opens again (it forgets and asks anew).
+    std::vector<TRunResult> RunCheckingColumns(const std::vector<TStatementRun>& Runs) {
+        const std::vector<String> Tables(FUnchecked.begin(), FUnchecked.end());
+        FUnchecked.clear();
+        std::vector<TStatementRun> All;
+        for (const String& Table : Tables)
+            All.push_back({ColumnsSql, {TValue::FromText(Table)}});
+        All.insert(All.end(), Runs.begin(), Runs.end());
+        String Error;
+        std::vector<TRunResult> Results = RunPipeline(All, Error);
+        std::vector<String> Changed;
+        for (size_t I = 0; I < Tables.size() && Results.size() == All.size(); ++I) {
+            std::vector<TColumnInfo> Now = ColumnsOf(Results[I].Rows);
+            if (Now == FKnownColumns[Tables[I]])
+                continue;
+            Remember(Tables[I], Now);
+            if (Now.empty())
+                FKnownColumns.erase(Tables[I]);
+            else
+                FKnownColumns[Tables[I]] = Now;
+            Changed.push_back(Tables[I]);
+        }
+        if (!Changed.empty() && !FKnownColumns.contains(Changed[0]))
+            throw EDatabaseError("Table '" + Changed[0] + "' does not exist in database '" +
+                                 FSessions->DatabaseName() + "'");
+        if (!Changed.empty())
+            throw EDatabaseError("The columns of table '" + Changed[0] + "' have changed");
+        if (!Error.empty())
+            throw EDatabaseError(Error);
+        Results.erase(Results.begin(), Results.begin() + static_cast<std::ptrdiff_t>(Tables.size()));
+        return Results;
+    }
+
+    std::vector<TRunResult> RunPipeline(const std::vector<TStatementRun>& Runs, String& Error) {
         TSession& Session = FSessions->Free();
         if (!PQenterPipelineMode(Session.Conn))
             throw EDatabaseError(ErrorOf(nullptr, Session));
@@ -439,7 +489,7 @@ class PostgresConnection : public Connection {
             Sent = Sent && SendStatement(Session, Sql, Params, Formats);
         }
         Sent = Sent && PQpipelineSync(Session.Conn);
-        String Error = Sent ? String() : ErrorOf(nullptr, Session);
+        Error = Sent ? String() : ErrorOf(nullptr, Session);
         std::vector<TRunResult> Results(Runs.size());
         for (size_t Run = 0; Sent && Run <= Runs.size(); ++Run) {
             // Each statement's results end with none; the synchronisation point's is last.
@@ -464,48 +514,62 @@ class PostgresConnection : public Connection {
             }
         }
         PQexitPipelineMode(Session.Conn);
-        if (!Error.empty())
-            throw EDatabaseError(Error);
         return Results;
     }
 
     // The columns of a table are read once per connection: reading the catalogue costs a
-    // server several times what opening a table otherwise costs. A dataset that fails to
-    // open with remembered columns forgets them and reads them again.
+    // server several times what opening a table otherwise costs. A new connection starts
+    // from the columns another connection of the process read, and checks them in the flight
+    // of its first statements (RunTogether). A dataset that fails to open with remembered
+    // columns forgets them and reads them again.
     std::vector<TColumnInfo> TableColumns(const String& Table) override {
         auto Known = FKnownColumns.find(Table);
         if (Known != FKnownColumns.end())
             return Known->second;
-        return FKnownColumns[Table] = ReadTableColumns(Table);
-    }
-
-    bool ForgetTable(const String& Table) override { return FKnownColumns.erase(Table) > 0; }
-
-    std::vector<TColumnInfo> ReadTableColumns(const String& Table) {
-        // The primary key's position comes from its index; serial and identity columns
-        // are the auto-increment ones. Text orders by its bytes under the collations "C",
-        // "POSIX" and "ucs_basic", and under the database's own when that is one of them.
-        std::vector<TRow> Rows = CatalogueRows(
-            "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
-            "COALESCE((SELECT k.n FROM pg_catalog.pg_index i, unnest(i.indkey) WITH ORDINALITY "
-            "AS k(attnum, n) WHERE i.indrelid = a.attrelid AND i.indisprimary "
-            "AND k.attnum = a.attnum), 0), "
-            "a.attnotnull, a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, "
-            "d.adrelid) LIKE 'nextval(%', false), "
-            "a.attcollation = 0 OR co.collname IN ('C', 'POSIX', 'ucs_basic') OR "
-            "(co.collname = 'default' AND (SELECT datcollate FROM pg_catalog.pg_database "
-            "WHERE datname = current_database()) IN ('C', 'POSIX')), "
-            "d.adbin IS NOT NULL OR a.attidentity <> '' OR a.attgenerated <> '' "
-            "FROM pg_catalog.pg_attribute a "
-            "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-            "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
-            "WHERE a.attrelid = to_regclass(quote_ident($1)) AND c.relkind IN ('r', 'p', 'v', "
-            "'m', 'f') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-            Table);
-        if (Rows.empty())
+        if (std::optional<std::vector<TColumnInfo>> Remembered = RememberedColumns(Table)) {
+            FUnchecked.insert(Table);
+            return FKnownColumns[Table] = *Remembered;
+        }
+        std::vector<TColumnInfo> Columns = ColumnsOf(CatalogueRows(ColumnsSql, Table));
+        if (Columns.empty())
             throw EDatabaseError("Table '" + Table + "' does not exist in database '" +
                                  FSessions->DatabaseName() + "'");
+        Remember(Table, Columns);
+        return FKnownColumns[Table] = Columns;
+    }
+
+    // Forgets what this connection and the process know of the table's columns.
+    bool ForgetTable(const String& Table) override {
+        FUnchecked.erase(Table);
+        const bool Remembered = RememberedColumns(Table).has_value();
+        Remember(Table, {});
+        return FKnownColumns.erase(Table) > 0 || Remembered;
+    }
+
+    // The catalogue query of a table's columns. The primary key's position comes from its
+    // index; serial and identity columns are the auto-increment ones. Text orders by its
+    // bytes under the collations "C", "POSIX" and "ucs_basic", and under the database's own
+    // when that is one of them.
+    static constexpr const char* ColumnsSql =
+        "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), "
+        "COALESCE((SELECT k.n FROM pg_catalog.pg_index i, unnest(i.indkey) WITH ORDINALITY "
+        "AS k(attnum, n) WHERE i.indrelid = a.attrelid AND i.indisprimary "
+        "AND k.attnum = a.attnum), 0), "
+        "a.attnotnull, a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, "
+        "d.adrelid) LIKE 'nextval(%', false), "
+        "a.attcollation = 0 OR co.collname IN ('C', 'POSIX', 'ucs_basic') OR "
+        "(co.collname = 'default' AND (SELECT datcollate FROM pg_catalog.pg_database "
+        "WHERE datname = current_database()) IN ('C', 'POSIX')), "
+        "d.adbin IS NOT NULL OR a.attidentity <> '' OR a.attgenerated <> '' "
+        "FROM pg_catalog.pg_attribute a "
+        "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+        "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
+        "WHERE a.attrelid = to_regclass(quote_ident($1)) AND c.relkind IN ('r', 'p', 'v', "
+        "'m', 'f') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+
+    // The columns of ColumnsSql's rows; none for a table that does not exist.
+    static std::vector<TColumnInfo> ColumnsOf(const std::vector<TRow>& Rows) {
         std::vector<TColumnInfo> Columns;
         for (const TRow& Row : Rows) {
             TColumnInfo Column;
@@ -522,7 +586,18 @@ class PostgresConnection : public Connection {
     }
 
     std::vector<TIndexInfo> TableIndexes(const String& Table) override {
-        TableColumns(Table);  // fails for a table that does not exist
+        // Fails for a table that does not exist; columns taken from the process's memory are
+        // checked now, this being a catalogue read of its own.
+        if (FUnchecked.erase(Table) > 0)
+            FKnownColumns.erase(Table);
+        if (!FKnownColumns.contains(Table)) {
+            std::vector<TColumnInfo> Columns = ColumnsOf(CatalogueRows(ColumnsSql, Table));
+            if (Columns.empty())
+                throw EDatabaseError("Table '" + Table + "' does not exist in database '" +
+                                     FSessions->DatabaseName() + "'");
+            Remember(Table, Columns);
+            FKnownColumns[Table] = Columns;
+        }
         // One row per field of each index: the primary key's first, then the others in
         // the order they were made; a field of an expression has no column name.
         std::vector<TRow> Rows = CatalogueRows(
@@ -623,7 +698,37 @@ class PostgresConnection : public Connection {
     }
 
   private:
+    // What the connections of this process to one server (by connection string) read of its
+    // tables' columns.
+    struct TRemembered {
+        std::mutex Lock;
+        std::map<std::pair<String, String>, std::vector<TColumnInfo>> Columns;
+    };
+    static TRemembered& Remembered() {
+        static TRemembered Memory;
+        return Memory;
+    }
+    std::optional<std::vector<TColumnInfo>> RememberedColumns(const String& Table) const {
+        TRemembered& Memory = Remembered();
+        std::lock_guard<std::mutex> Hold(Memory.Lock);
+        auto It = Memory.Columns.find({FConnectionString, Table});
+        if (It == Memory.Columns.end())
+            return std::nullopt;
+        return It->second;
+    }
+    // Remembers a table's columns as read now; none (the table is gone) forgets them.
+    void Remember(const String& Table, const std::vector<TColumnInfo>& Columns) const {
+        TRemembered& Memory = Remembered();
+        std::lock_guard<std::mutex> Hold(Memory.Lock);
+        if (Columns.empty())
+            Memory.Columns.erase({FConnectionString, Table});
+        else
+            Memory.Columns[{FConnectionString, Table}] = Columns;
+    }
+
+    String FConnectionString;
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
+    std::set<String> FUnchecked;  // tables whose columns came from the process's memory
 
     static String FoldedText(const String& Expression, const String& Value) {
         return "lower(" + Expression + "::text COLLATE " + PostgresCollationFor(Value) + ")";
