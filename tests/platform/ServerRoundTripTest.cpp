@@ -50,10 +50,10 @@ int64_t StartupRoundTrips(const std::string& ConnInfo) {
 
 // A form as a user has it: a grid 30 records tall with its title clicks going to a title
 // sort component, and a locate edit on Name, over the table of people on the server, reached
-// through the counting proxy.
+// through the counting proxy, which holds every chunk 2 ms each way, as a network does.
 class ServerRoundTrips : public ::testing::Test {
   protected:
-    ServerRoundTrips() : Proxy(Db.ConnInfo()) {
+    ServerRoundTrips() : Proxy(Db.ConnInfo(), std::chrono::milliseconds(2)) {
         RegisterAlias(Alias, dePostgreSQL, Proxy.ConnInfo());
         Form->SetBounds(0, 0, 900, 1200);
         Table = new TTable(Form);

@@ -145,6 +145,10 @@ class Connection {
     // server's round trip), so that reads that might be needed are worth sending with those
     // that are.
     virtual bool RunsTogetherAtOnce() const { return false; }
+    // True when a round trip takes longer than the engine's extra work for one statement
+    // that does what several would (a server across a network): a search then asks once,
+    // where on a near server a few plain statements in turn cost less.
+    virtual bool RoundTripsAreSlow() const { return false; }
     virtual std::unique_ptr<Statement> Prepare(const String& Sql) = 0;
     // A statement prepared once for this connection and kept for the next caller with the
     // same SQL. REQUIRES: every run of it is read to its end (or fails) before the next.

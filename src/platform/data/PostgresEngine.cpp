@@ -14,6 +14,7 @@
 // both ways, as the SQLite engine does (DBEngine.h).
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -426,6 +427,13 @@ class PostgresConnection : public Connection {
 
     bool RunsTogetherAtOnce() const override { return true; }
 
+    // A millisecond is about what planning and running a statement that seeks every spelling
+    // of a typed text costs the server beyond a plain seek. Until a flight has been timed the
+    // server counts as far.
+    bool RoundTripsAreSlow() const override {
+        return FFastestFlight > std::chrono::milliseconds(1);
+    }
+
     // The statements go out in one pipeline with one synchronisation point: one round trip,
     // one transaction (within the connection's own transaction, when one is open). Columns
     // taken from what the process remembers are checked in the same flight.
@@ -476,6 +484,7 @@ class PostgresConnection : public Connection {
     }
 
     std::vector<TRunResult> RunPipeline(const std::vector<TStatementRun>& Runs, String& Error) {
+        const auto Start = std::chrono::steady_clock::now();
         TSession& Session = FSessions->Free();
         if (!PQenterPipelineMode(Session.Conn))
             throw EDatabaseError(ErrorOf(nullptr, Session));
@@ -514,6 +523,8 @@ class PostgresConnection : public Connection {
             }
         }
         PQexitPipelineMode(Session.Conn);
+        FFastestFlight = std::min<std::chrono::steady_clock::duration>(
+            FFastestFlight, std::chrono::steady_clock::now() - Start);
         return Results;
     }
 
@@ -727,6 +738,8 @@ class PostgresConnection : public Connection {
     }
 
     String FConnectionString;
+    // The shortest a flight of statements has taken: a round trip, and the least work.
+    std::chrono::steady_clock::duration FFastestFlight = std::chrono::steady_clock::duration::max();
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
     std::set<String> FUnchecked;  // tables whose columns came from the process's memory
 

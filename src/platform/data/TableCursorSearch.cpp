@@ -103,24 +103,29 @@ TTableCursor::TFoundAround TTableCursor::SeekPrefixInAnyCase(int Column, const S
     // smallest spelling finds the first text at or after it: either it begins with a
     // spelling, and is the first match, or it tells the next spelling that can hold one, so
     // that the spellings the index shows absent cost no seek of their own.
-    // A server is asked for every spelling at once: one round trip, however many spellings
-    // are absent.
-    if (FSetup.Connection->RunsTogetherAtOnce())
+    // A far server is asked for every spelling at once, with the records about the one found:
+    // one round trip, however many spellings are absent.
+    const bool Far =
+        FSetup.Connection->RunsTogetherAtOnce() && FSetup.Connection->RoundTripsAreSlow();
+    if (Far)
         if (std::optional<engine::TStatementRun> Find = FirstOfAnySpellingRun(Column, Prefix))
             return FindAround(*Find);
     const String Condition = FQuoted[static_cast<size_t>(Column)] + " >= " + ParamMark;
     auto IsMatch = [&](const TRow& Row) {
         return BeginsWithSpelling(Row[static_cast<size_t>(Column)].Text, Prefix);
     };
-    // An engine that reads rows as they are stepped to reads the records wanted after the
-    // one found in the same seek: they are those from the spelling on, in the order. (A
-    // server reads the windows about the record found with it instead.)
-    const bool ReadsAheadInSeek = FReadAhead > 0 && !FSetup.Connection->RunsTogetherAtOnce();
+    // Otherwise each seek is one plain statement, which reads the records wanted after the
+    // one found with it: they are those from the spelling on, in the order (an engine that
+    // reads rows as they are stepped to reads none of them for a spelling that is absent).
     auto Seek = [&](const TConditions& Conditions) {
-        if (!ReadsAheadInSeek)
+        if (Far)
             return FindAround(FirstByLeadingValueRun(Column, Conditions));
-        int ParamNo = 1;
         TFoundAround Found;
+        if (FReadAhead == 0) {
+            Found.Rows = RunMarked(FirstByLeadingValueRun(Column, Conditions));
+            return Found;
+        }
+        int ParamNo = 1;
         Found.Rows = RunFirstThenOn(SelectSql(Conditions, dForward, ParamNo) + " LIMIT " +
                                         std::to_string(1 + FReadAhead),
                                     ParamsOf(Conditions), IsMatch);
@@ -166,32 +171,37 @@ std::optional<engine::TStatementRun> TTableCursor::FirstOfAnySpellingRun(
     // The ranges end at the head with its last byte raised, a plain ASCII byte.
     if (Head.empty() || static_cast<unsigned char>(Head.back()) >= 0x7F)
         return std::nullopt;
+    // The spellings are rows of a list, each range sought by one statement the engine plans
+    // once: a statement of its own per spelling would cost more to plan than to run.
     const String& Name = FQuoted[static_cast<size_t>(Column)];
     const String Table = QuoteSqlName(FSetup.Table);
-    TConditions AllRanges;
-    String Smallest;
+    TConditions Spellings(1);
     for (const String& Spelling : SpellingsOf(Head)) {
         String High = Spelling;
         High.back() = static_cast<char>(High.back() + 1);
-        TConditions Range = FilterConditions();
-        Range.push_back({Name + " >= " + ParamMark, {TValue::FromText(Spelling)}});
-        Range.push_back({Name + " < " + ParamMark, {TValue::FromText(High)}});
-        if (HeadSize < Prefix.size())
-            Range.push_back({FSetup.Connection->PrefixCondition(Name, ParamMark, Prefix, true),
-                             {TValue::FromText(FSetup.Connection->PrefixPattern(Prefix, true))}});
-        Smallest += String(Smallest.empty() ? "" : " UNION ALL ") + "(SELECT " + Name + " FROM " +
-                    Table + MarkedWhere(Range) + " ORDER BY " + Name + " LIMIT 1)";
-        AllRanges.insert(AllRanges.end(), Range.begin(), Range.end());
+        Spellings[0].Sql += String(Spellings[0].Sql.empty() ? "" : ", ") + "(" + ParamMark +
+                            ", " + ParamMark + ")";
+        Spellings[0].Params.push_back(TValue::FromText(Spelling));
+        Spellings[0].Params.push_back(TValue::FromText(High));
     }
+    TConditions Range = FilterConditions();
+    Range.push_back({Name + " >= varn_spellings.low AND " + Name + " < varn_spellings.high", {}});
+    if (HeadSize < Prefix.size())
+        Range.push_back({FSetup.Connection->PrefixCondition(Name, ParamMark, Prefix, true),
+                         {TValue::FromText(FSetup.Connection->PrefixPattern(Prefix, true))}});
+    const String Smallest = "SELECT varn_first." + Name + " FROM (VALUES " + Spellings[0].Sql +
+                            ") AS varn_spellings(low, high) CROSS JOIN LATERAL (SELECT " + Name +
+                            " FROM " + Table + MarkedWhere(Range) + " ORDER BY " + Name +
+                            " LIMIT 1) AS varn_first ORDER BY varn_first." + Name + " LIMIT 1";
     const TConditions Outer = FilterConditions();
     engine::TStatementRun Run;
     Run.Sql = "SELECT " + FSelectList + " FROM " + Table + MarkedWhere(Outer) +
-              (Outer.empty() ? " WHERE " : " AND ") + Name + " = (SELECT " + Name + " FROM (" +
-              Smallest + ") AS varn_spellings ORDER BY " + Name + " LIMIT 1)" + OrderBy(dForward) +
-              " LIMIT 1";
+              (Outer.empty() ? " WHERE " : " AND ") + Name + " = (" + Smallest + ")" +
+              OrderBy(dForward) + " LIMIT 1";
     Run.Params = ParamsOf(Outer);
-    for (TValue& Value : ParamsOf(AllRanges))
-        Run.Params.push_back(std::move(Value));
+    for (const TConditions* Part : {&Spellings, &Range})
+        for (TValue& Value : ParamsOf(*Part))
+            Run.Params.push_back(std::move(Value));
     return Run;
 }
 
