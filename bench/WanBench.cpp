@@ -595,9 +595,10 @@ void BM_TypeToFind(benchmark::State& State) {
         static_cast<int>(Text.size()));
 }
 
-// The filter applied in Name order, then Ctrl+Home: the grid shows the first 30 records
-// that pass it. Arg 0: from the first record, which the filter leaves out; 1: from the first
-// record that passes it, so that the current record stays.
+// The filter applied in Name order: the grid shows the first 30 records that pass it. Arg 0:
+// from the first record, which the filter leaves out, so that the first record that passes
+// becomes current; 1: from the first record that passes it, which stays current, then
+// Ctrl+Home (the grid showed the records about it).
 void BM_Filter(benchmark::State& State) {
     const bool FromPassing = State.range(0) != 0;
     const std::string Filter =
@@ -608,19 +609,20 @@ void BM_Filter(benchmark::State& State) {
                                                    R"( ORDER BY "Name", "Id" LIMIT 1)")
                                           : std::string();
     RunAction(State,
-              std::string("filter + Ctrl+Home, 30 rows, from a record it ") +
-                  (FromPassing ? "keeps" : "leaves out"),
-              [Filter, Start](TWanForm& Form, TBareClient& Bare) {
+              FromPassing ? std::string("filter + Ctrl+Home, 30 rows, from a record it keeps")
+                          : std::string("filter, 30 rows, from a record it leaves out"),
+              [Filter, Start, FromPassing](TWanForm& Form, TBareClient& Bare) {
                   return std::pair{
                       TSide{[&, Start] {
                                 Form.StartOver("Name");
                                 if (!Start.empty() && !Form.Table().Locate("Id", Start, {}))
                                     throw std::runtime_error("No record " + Start);
                             },
-                            [&, Filter] {
+                            [&, Filter, FromPassing] {
                                 Form.Table().SetFilter(Filter);
                                 Form.Table().SetFiltered(true);
-                                Form.PressInGrid(platform::VK_HOME, {platform::ssCtrl});
+                                if (FromPassing)
+                                    Form.PressInGrid(platform::VK_HOME, {platform::ssCtrl});
                                 return Form.ShownNames();
                             },
                             [&] { Form.Table().SetFiltered(false); }},
