@@ -220,22 +220,21 @@ void TCustomDBGrid::LinkActive() {
     // An opening dataset's notice that its data changed follows at once: the records are
     // read then, once.
     const TDataSet* DataSet = ActiveDataSet();
-    FReadAtDataChange = DataSet != nullptr && DataSet->IsOpening();
-    try {
-        if (FColumns->GetState() == csDefault)
-            FColumns->RebuildColumns();
-        else
-            ColumnsChanged();
-    } catch (...) {
-        FReadAtDataChange = false;
-        throw;
+    if (DataSet != nullptr && DataSet->IsOpening()) {
+        TFlagGuard LayOutOnly(FReadAtDataChange);
+        UpdateColumns();
+    } else {
+        UpdateColumns();
     }
-    FReadAtDataChange = false;
 }
 
 void TCustomDBGrid::LayoutChanged() {
     if (IsDestroying())
         return;
+    UpdateColumns();
+}
+
+void TCustomDBGrid::UpdateColumns() {
     if (FColumns->GetState() == csDefault)
         FColumns->RebuildColumns();
     else

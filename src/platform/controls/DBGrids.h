@@ -226,6 +226,9 @@ class TCustomDBGrid : public TCustomGrid {
     // The columns changed: lays them out and reads the records again.
     void ColumnsChanged();
     void LayoutColumns();
+    // Default columns made anew from the fields, or the persistent ones laid out again; the
+    // records read unless FReadAtDataChange.
+    void UpdateColumns();
     // How many record rows fit below the titles.
     int RecordCapacity() const;
     // How many record rows lie below the current record's row.

@@ -87,14 +87,10 @@ void TDataSet::Open() {
         }
     }
     CalculateFields();
-    FOpening = true;
-    try {
+    {
+        TFlagGuard Opening(FOpening);
         NotifyActiveChanged();
-    } catch (...) {
-        FOpening = false;
-        throw;
     }
-    FOpening = false;
     NotifyDataSetChanged();
 }
 

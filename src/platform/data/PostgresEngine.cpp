@@ -459,9 +459,15 @@ class PostgresConnection : public Connection {
             All.push_back({ColumnsSql, {TValue::FromText(Table)}});
         All.insert(All.end(), Runs.begin(), Runs.end());
         String Error;
-        std::vector<TRunResult> Results = RunPipeline(All, Error);
+        std::vector<bool> Answered;
+        std::vector<TRunResult> Results = RunPipeline(All, Error, &Answered);
         std::vector<String> Changed;
-        for (size_t I = 0; I < Tables.size() && Results.size() == All.size(); ++I) {
+        for (size_t I = 0; I < Tables.size(); ++I) {
+            // A flight that failed before the catalogue answered leaves the columns unchecked.
+            if (!Answered[I]) {
+                FUnchecked.insert(Tables[I]);
+                continue;
+            }
             std::vector<TColumnInfo> Now = ColumnsOf(Results[I].Rows);
             if (Now == FKnownColumns[Tables[I]])
                 continue;
@@ -483,8 +489,13 @@ class PostgresConnection : public Connection {
         return Results;
     }
 
-    std::vector<TRunResult> RunPipeline(const std::vector<TStatementRun>& Runs, String& Error) {
+    // Runs the statements in one flight; Error gets the first failure's reason, and Answered
+    // (when given) whether each statement gave its rows.
+    std::vector<TRunResult> RunPipeline(const std::vector<TStatementRun>& Runs, String& Error,
+                                        std::vector<bool>* Answered = nullptr) {
         const auto Start = std::chrono::steady_clock::now();
+        if (Answered != nullptr)
+            Answered->assign(Runs.size(), false);
         TSession& Session = FSessions->Free();
         if (!PQenterPipelineMode(Session.Conn))
             throw EDatabaseError(ErrorOf(nullptr, Session));
@@ -509,6 +520,8 @@ class PostgresConnection : public Connection {
                 // A session's last statement outside the pipeline may have left libpq in
                 // single-row mode for the first statement within it.
                 if (Status == PGRES_TUPLES_OK || Status == PGRES_SINGLE_TUPLE) {
+                    if (Answered != nullptr && Run < Runs.size())
+                        (*Answered)[Run] = true;
                     for (int Row = 0; Row < PQntuples(Result.get()); ++Row) {
                         TRow& Values = Results[Run].Rows.emplace_back(
                             static_cast<size_t>(PQnfields(Result.get())));
