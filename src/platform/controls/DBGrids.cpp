@@ -217,15 +217,7 @@ void TCustomDBGrid::LinkActive() {
     if (IsDestroying())
         return;
     FActiveRecord = 0;
-    // An opening dataset's notice that its data changed follows at once: the records are
-    // read then, once.
-    const TDataSet* DataSet = ActiveDataSet();
-    if (DataSet != nullptr && DataSet->IsOpening()) {
-        TFlagGuard LayOutOnly(FReadAtDataChange);
-        UpdateColumns();
-    } else {
-        UpdateColumns();
-    }
+    UpdateColumns();
 }
 
 void TCustomDBGrid::LayoutChanged() {
@@ -254,7 +246,10 @@ void TCustomDBGrid::ColumnsChanged() {
     if (IsDestroying())
         return;
     LayoutColumns();
-    if (!FReadAtDataChange)
+    // An opening dataset's notice that its data changed follows at once: the records are
+    // read then, once.
+    const TDataSet* DataSet = ActiveDataSet();
+    if (DataSet == nullptr || !DataSet->IsOpening())
         ReadRecords();
 }
 

@@ -226,8 +226,7 @@ class TCustomDBGrid : public TCustomGrid {
     // The columns changed: lays them out and reads the records again.
     void ColumnsChanged();
     void LayoutColumns();
-    // Default columns made anew from the fields, or the persistent ones laid out again; the
-    // records read unless FReadAtDataChange.
+    // Default columns made anew from the fields, or the persistent ones laid out again.
     void UpdateColumns();
     // How many record rows fit below the titles.
     int RecordCapacity() const;
@@ -263,7 +262,6 @@ class TCustomDBGrid : public TCustomGrid {
     std::unique_ptr<TDBGridColumns> FColumns;
     std::vector<std::vector<String>> FRecordTexts;  // [visible row][data column]
     int FActiveRecord = 0;
-    bool FReadAtDataChange = false;  // the columns are laid out; the records are read later
     // The records shown reach the dataset's first (last) record.
     bool FFirstShown = true;
     bool FLastShown = true;
