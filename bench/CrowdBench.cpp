@@ -39,6 +39,7 @@
 #include "platform/data/DBEngine.h"
 #include "platform/data/DBTables.h"
 #include "varn/locateedit/DBLocateEdit.h"
+#include "support/GridDriving.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 
 namespace varnbench {
@@ -130,13 +131,8 @@ class TUser {
     }
 
     void ClickTitle(const std::string& FieldName) {
-        for (int I = 0; I < FGrid->GetColumns()->Count(); ++I)
-            if (FGrid->GetColumns()->GetColumn(I)->GetFieldName() == FieldName) {
-                TRect Cell = FGrid->CellRect(I + 1, 0);
-                TPoint P = FGrid->ClientToForm(
-                    {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-                FInput.Click(P.X, P.Y);
-            }
+        const TPoint P = testing_support::TitleCentre(*FGrid, FieldName);
+        FInput.Click(P.X, P.Y);
     }
 
     // Types a prefix a name may begin with into the emptied search box, key by key, after a

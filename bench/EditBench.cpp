@@ -18,6 +18,7 @@
 #include "BareEngine.h"
 #include "BenchSupport.h"
 #include "PgConnection.h"
+#include "support/GridDriving.h"
 #include "support/RoundTripProxy.h"
 #include "platform/controls/DBGrids.h"
 #include "platform/data/DBTables.h"
@@ -231,7 +232,8 @@ class TBarePostgresEditor : public TBareEditor {
     }
     std::string Delete(int64_t Id) override {
         const std::string Key = std::to_string(Id);
-        std::vector<TPgResult> Results = Pipeline({{"delete", {Key}}, {"next", {Key}}});
+        std::vector<TPgResult> Results =
+            FConn.RunInOneFlight({{"delete", {Key}}, {"next", {Key}}});
         if (PQntuples(Results[0].get()) != 1)
             throw std::runtime_error("DELETE removed no row");
         return OnlyName(Results[1].get(), "reading the next record");
@@ -240,7 +242,7 @@ class TBarePostgresEditor : public TBareEditor {
                            const std::string& New) override {
         const std::string Key = std::to_string(Id);
         std::vector<TPgResult> Results =
-            Pipeline({{"city", {New, Key, Old}},
+            FConn.RunInOneFlight({{"city", {New, Key, Old}},
                       {"after", {New, Name, Key, std::to_string(Around)}},
                       {"before", {New, Name, Key, std::to_string(Around - 1)}}});
         for (size_t R = 1; R < Results.size(); ++R)
@@ -251,43 +253,6 @@ class TBarePostgresEditor : public TBareEditor {
     void Execute(const std::string& Sql) override { FConn.Execute(Sql); }
 
   private:
-    struct TCall {
-        const char* Statement;
-        std::vector<std::string> Params;
-    };
-
-    // Sends the calls in one flight, in one transaction, and gives their results.
-    std::vector<TPgResult> Pipeline(const std::vector<TCall>& Calls) {
-        PGconn* Conn = FConn.Handle();
-        if (PQenterPipelineMode(Conn) != 1)
-            throw std::runtime_error(PQerrorMessage(Conn));
-        for (const TCall& Call : Calls) {
-            std::vector<const char*> Values;
-            for (const std::string& Param : Call.Params)
-                Values.push_back(Param.c_str());
-            if (PQsendQueryPrepared(Conn, Call.Statement, static_cast<int>(Values.size()),
-                                    Values.data(), nullptr, nullptr, 0) != 1)
-                throw std::runtime_error(PQerrorMessage(Conn));
-        }
-        PQpipelineSync(Conn);
-        std::vector<TPgResult> Results;
-        std::string Error;
-        for (size_t I = 0; I < Calls.size(); ++I) {
-            TPgResult Result(PQgetResult(Conn));
-            ExecStatusType Status = PQresultStatus(Result.get());
-            if (Status != PGRES_TUPLES_OK && Error.empty())
-                Error = PQresultErrorMessage(Result.get());
-            Results.push_back(std::move(Result));
-            while (PGresult* End = PQgetResult(Conn))  // the end of this call's results
-                PQclear(End);
-        }
-        TPgResult Sync(PQgetResult(Conn));  // the sync's own result
-        PQexitPipelineMode(Conn);
-        if (!Error.empty())
-            throw std::runtime_error(Error);
-        return Results;
-    }
-
     static std::string OnlyName(const PGresult* Result, const char* What) {
         if (PQntuples(Result) != 1)
             throw std::runtime_error(std::string(What) + " gave " +
@@ -325,12 +290,7 @@ class TEditForm {
         for (const char* Field : {"Id", "Name", "City", "Visits"})
             Grid->GetColumns()->Add()->SetFieldName(Field);
         Grid->SetDataSource(Source);
-        int Height = Grid->GetDefaultRowHeight() * (ShownRecords + 1);
-        Grid->SetBounds(8, 8, 800, Height);
-        while (Grid->VisibleRecordCount() < ShownRecords) {
-            Height += 2;
-            Grid->SetBounds(8, 8, 800, Height);
-        }
+        testing_support::FitToRecords(*Grid, ShownRecords, 8, 8, 800);
     }
     platform::TTable& Table() { return *FTable; }
     platform::TField& Field(const char* Name) { return *FTable->FieldByName(Name); }

@@ -16,6 +16,7 @@
 #include "BareEngine.h"
 #include "BenchSupport.h"
 #include "platform/controls/DBGrids.h"
+#include "support/GridDriving.h"
 #include "platform/controls/Input.h"
 #include "platform/data/DBEngine.h"
 #include "platform/data/DBTables.h"
@@ -109,17 +110,8 @@ class TPeopleForm {
 
     // Clicks the title of a column of the grid (with Ctrl: adds the field to the order).
     void ClickTitle(const std::string& FieldName, platform::TShiftState Shift = {}) {
-        platform::TDBGridColumns* Columns = FGrid->GetColumns();
-        for (int I = 0; I < Columns->Count(); ++I) {
-            if (Columns->GetColumn(I)->GetFieldName() != FieldName)
-                continue;
-            platform::TRect Cell = FGrid->CellRect(I + 1, 0);
-            platform::TPoint Centre =
-                FGrid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-            FInput.Click(Centre.X, Centre.Y, Shift);
-            return;
-        }
-        throw std::runtime_error("No column " + FieldName);
+        const platform::TPoint Centre = testing_support::TitleCentre(*FGrid, FieldName);
+        FInput.Click(Centre.X, Centre.Y, Shift);
     }
 
     // A key pressed in the grid, which has the focus then (as after Tab).
@@ -167,16 +159,8 @@ class TPeopleForm {
             return;
         }
         FTable->Open();
-        int Height = FGrid->GetDefaultRowHeight() * (Count + 1);
-        FGrid->SetBounds(8, 40, 1100, Height);
-        while (FGrid->VisibleRecordCount() < Count) {
-            Height += 2;
-            FGrid->SetBounds(8, 40, 1100, Height);
-        }
-        if (FGrid->VisibleRecordCount() != Count)
-            throw std::runtime_error("The grid cannot be fitted to 30 records");
+        Fitted = testing_support::FitToRecords(*FGrid, Count, 8, 40, 1100);
         FTable->Close();
-        Fitted = Height;
     }
 
     std::unique_ptr<platform::TForm> FForm = std::make_unique<platform::TForm>(nullptr);

@@ -23,6 +23,7 @@
 #include "platform/data/DBTables.h"
 #include "platform/window/Application.h"
 #include "platform/window/QtCanvas.h"
+#include "support/GridDriving.h"
 #include "varn/locateedit/DBLocateEdit.h"
 #include "varn/titlesort/DBGridTitleSort.h"
 
@@ -110,12 +111,7 @@ class TGridWindow {
     }
     // The title cell of a field's column, as a point of the window.
     platform::TPoint TitleOf(const std::string& FieldName) const {
-        for (int I = 0; I < FGrid->GetColumns()->Count(); ++I)
-            if (FGrid->GetColumns()->GetColumn(I)->GetFieldName() == FieldName) {
-                platform::TRect R = FGrid->CellRect(I + 1, 0);
-                return FGrid->ClientToForm({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-            }
-        throw std::runtime_error("No column " + FieldName);
+        return testing_support::TitleCentre(*FGrid, FieldName);
     }
     // The median painting time per frame so far, in microseconds.
     double PaintMicroseconds() const { return Median(FPaintSeconds) * 1e6; }

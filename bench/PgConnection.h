@@ -50,6 +50,40 @@ class TPgConnection {
                      Name);
     }
 
+    // A run of a prepared statement with its text parameters.
+    struct TPreparedCall {
+        const char* Statement;
+        std::vector<std::string> Params;
+    };
+    // Sends the calls in one flight (pipeline mode, so one transaction) and gives their
+    // results; the first failure is thrown once all have answered.
+    std::vector<TPgResult> RunInOneFlight(const std::vector<TPreparedCall>& Calls) {
+        if (PQenterPipelineMode(FConn) != 1)
+            throw std::runtime_error(PQerrorMessage(FConn));
+        for (const TPreparedCall& Call : Calls) {
+            std::vector<const char*> Values = ValuesOf(Call.Params);
+            if (PQsendQueryPrepared(FConn, Call.Statement, static_cast<int>(Values.size()),
+                                    Values.data(), nullptr, nullptr, 0) != 1)
+                throw std::runtime_error(PQerrorMessage(FConn));
+        }
+        PQpipelineSync(FConn);
+        std::vector<TPgResult> Results;
+        std::string Error;
+        for (size_t I = 0; I < Calls.size(); ++I) {
+            TPgResult Result(PQgetResult(FConn));
+            if (PQresultStatus(Result.get()) != PGRES_TUPLES_OK && Error.empty())
+                Error = PQresultErrorMessage(Result.get());
+            Results.push_back(std::move(Result));
+            while (PGresult* End = PQgetResult(FConn))  // the end of this call's results
+                PQclear(End);
+        }
+        TPgResult Sync(PQgetResult(FConn));  // the sync's own result
+        PQexitPipelineMode(FConn);
+        if (!Error.empty())
+            throw std::runtime_error(Error);
+        return Results;
+    }
+
   private:
     static std::vector<const char*> ValuesOf(const std::vector<std::string>& Params) {
         std::vector<const char*> Values;

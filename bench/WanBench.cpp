@@ -25,6 +25,7 @@
 #include "platform/controls/Input.h"
 #include "platform/data/DBEngine.h"
 #include "platform/data/DBTables.h"
+#include "support/GridDriving.h"
 #include "support/RoundTripProxy.h"
 #include "varn/locateedit/DBLocateEdit.h"
 #include "varn/titlesort/DBGridTitleSort.h"
@@ -117,17 +118,8 @@ class TWanForm {
     }
 
     void ClickTitle(const std::string& FieldName) {
-        platform::TDBGridColumns* Columns = FGrid->GetColumns();
-        for (int I = 0; I < Columns->Count(); ++I) {
-            if (Columns->GetColumn(I)->GetFieldName() != FieldName)
-                continue;
-            platform::TRect Cell = FGrid->CellRect(I + 1, 0);
-            platform::TPoint Centre =
-                FGrid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-            FInput.Click(Centre.X, Centre.Y);
-            return;
-        }
-        throw std::runtime_error("No column " + FieldName);
+        const platform::TPoint Centre = testing_support::TitleCentre(*FGrid, FieldName);
+        FInput.Click(Centre.X, Centre.Y);
     }
 
     // A key pressed in the grid, which has the focus then.
@@ -167,16 +159,8 @@ class TWanForm {
             return;
         }
         FTable->Open();
-        int Height = FGrid->GetDefaultRowHeight() * (ShownRecords + 1);
-        FGrid->SetBounds(8, 40, 900, Height);
-        while (FGrid->VisibleRecordCount() < ShownRecords) {
-            Height += 2;
-            FGrid->SetBounds(8, 40, 900, Height);
-        }
-        if (FGrid->VisibleRecordCount() != ShownRecords)
-            throw std::runtime_error("The grid cannot be fitted to 30 records");
+        Fitted = testing_support::FitToRecords(*FGrid, ShownRecords, 8, 40, 900);
         FTable->Close();
-        Fitted = Height;
     }
 
     std::unique_ptr<platform::TForm> FForm = std::make_unique<platform::TForm>(nullptr);
@@ -284,40 +268,9 @@ class TBareClient {
     TPgResult Run(const char* Statement, const std::vector<std::string>& Params = {}) {
         return FConn.RunPrepared(Statement, Params);
     }
-
-    struct TCall {
-        const char* Statement;
-        std::vector<std::string> Params;
-    };
-    // Sends the calls in one flight (pipeline mode, one transaction) and gives their results.
-    std::vector<TPgResult> RunInOneFlight(const std::vector<TCall>& Calls) {
-        PGconn* Conn = FConn.Handle();
-        if (PQenterPipelineMode(Conn) != 1)
-            throw std::runtime_error(PQerrorMessage(Conn));
-        for (const TCall& Call : Calls) {
-            std::vector<const char*> Values;
-            for (const std::string& Param : Call.Params)
-                Values.push_back(Param.c_str());
-            if (PQsendQueryPrepared(Conn, Call.Statement, static_cast<int>(Values.size()),
-                                    Values.data(), nullptr, nullptr, 0) != 1)
-                throw std::runtime_error(PQerrorMessage(Conn));
-        }
-        PQpipelineSync(Conn);
-        std::vector<TPgResult> Results;
-        std::string Error;
-        for (size_t I = 0; I < Calls.size(); ++I) {
-            TPgResult Result(PQgetResult(Conn));
-            if (PQresultStatus(Result.get()) != PGRES_TUPLES_OK && Error.empty())
-                Error = PQresultErrorMessage(Result.get());
-            Results.push_back(std::move(Result));
-            while (PGresult* End = PQgetResult(Conn))  // the end of this call's results
-                PQclear(End);
-        }
-        TPgResult Sync(PQgetResult(Conn));
-        PQexitPipelineMode(Conn);
-        if (!Error.empty())
-            throw std::runtime_error(Error);
-        return Results;
+    std::vector<TPgResult> RunInOneFlight(
+        const std::vector<TPgConnection::TPreparedCall>& Calls) {
+        return FConn.RunInOneFlight(Calls);
     }
 
   private:

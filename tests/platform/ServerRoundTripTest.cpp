@@ -13,6 +13,7 @@
 #include "platform/controls/DBGrids.h"
 #include "platform/controls/Input.h"
 #include "platform/data/DBTables.h"
+#include "support/GridDriving.h"
 #include "support/RoundTripProxy.h"
 #include "support/TestDatabase.h"
 #include "varn/locateedit/DBLocateEdit.h"
@@ -79,29 +80,9 @@ class ServerRoundTrips : public ::testing::Test {
         UnregisterAlias(Alias);
     }
 
-    // Grows the grid row by row until it shows 30 records.
-    void FitGrid() {
-        int Height = Grid->GetDefaultRowHeight() * (ShownRecords + 1);
-        Grid->SetBounds(8, 40, 800, Height);
-        while (Grid->VisibleRecordCount() < ShownRecords) {
-            Height += 2;
-            Grid->SetBounds(8, 40, 800, Height);
-        }
-        ASSERT_EQ(Grid->VisibleRecordCount(), ShownRecords);
-    }
-
     void ClickTitle(const std::string& FieldName) {
-        TDBGridColumns* Columns = Grid->GetColumns();
-        for (int I = 0; I < Columns->Count(); ++I) {
-            if (Columns->GetColumn(I)->GetFieldName() != FieldName)
-                continue;
-            TRect Cell = Grid->CellRect(I + 1, 0);
-            TPoint Centre =
-                Grid->ClientToForm({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
-            Input.Click(Centre.X, Centre.Y);
-            return;
-        }
-        FAIL() << "no column " << FieldName;
+        const TPoint Centre = testing_support::TitleCentre(*Grid, FieldName);
+        Input.Click(Centre.X, Centre.Y);
     }
 
     // The Names the grid shows, top to bottom.
@@ -147,7 +128,7 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
          Startup + 2,
          [&] {
              Table->Open();
-             FitGrid();
+             testing_support::FitToRecords(*Grid, ShownRecords, 8, 40, 800);
              EXPECT_EQ(ShownNames(), Expected("", "\"Id\""));
          }},
         {"close it, the last table of its connection", 0, [&] { Table->Close(); }},
