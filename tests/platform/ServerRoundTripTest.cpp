@@ -245,6 +245,68 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
     }
 }
 
+// Type-to-find on a near server seeks the spellings of the text by letter case one at a time;
+// on a far one it seeks them all in one statement. Both must find the record the engine's own
+// order gives first among those that begin with the text in any case: names spelled in every
+// way, with signs, a text longer than the six letters whose spellings are sought, texts no
+// name begins with, with a filter and without.
+TEST(TypeToFindNearAndFar, BothFindTheFirstRecordThatBeginsWithTheTextInAnyCase) {
+    testing_support::TPostgresTestDatabase Db{
+        "CREATE TABLE people (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(40), "
+        "\"Visits\" INTEGER);"
+        "CREATE INDEX people_name ON people (\"Name\");"
+        "INSERT INTO people VALUES (1, 'smith', 1), (2, 'Smith', 2), (3, 'SMITH', 3), "
+        "(4, 'SmItHson', 4), (5, 'smithers', 5), (6, 'O''Brien', 6), (7, 'o''brien', 1), "
+        "(8, 'x-ray', 2), (9, 'X-Ray', 9), (10, 'Abcdefghij', 3), (11, 'ABCDEFGHIJK', 8), "
+        "(12, 'abcdefgHIJ', 9), (13, NULL, 9), (14, 'Smith', 9), (15, 'Zed', 9), "
+        "(16, 'BROWN', 1), (17, 'Brown', 5)"};
+    TRoundTripProxy Far(Db.ConnInfo(), std::chrono::milliseconds(2));
+    RegisterAlias("TYPENEAR", dePostgreSQL, Db.ConnInfo());
+    RegisterAlias("TYPEFAR", dePostgreSQL, Far.ConnInfo());
+    TTable Near(nullptr), Distant(nullptr);
+    for (auto [Table, Alias] : {std::pair{&Near, "TYPENEAR"}, std::pair{&Distant, "TYPEFAR"}}) {
+        Table->SetDatabaseName(Alias);
+        Table->SetTableName("people");
+        Table->SetIndexFieldNames("Name");
+        Table->Open();
+    }
+    const TLocateOptions AnyCasePrefix{loCaseInsensitive, loPartialKey};
+    auto Literal = [](std::string Text) {
+        for (size_t At = Text.find('\''); At != std::string::npos; At = Text.find('\'', At + 2))
+            Text.insert(At, 1, '\'');
+        return "'" + Text + "'";
+    };
+    for (const char* Filter : {"", "Visits > 2"}) {
+        for (TTable* Table : {&Near, &Distant}) {
+            Table->SetFilter(Filter);
+            Table->SetFiltered(*Filter != 0);
+        }
+        for (const char* Text : {"s", "smi", "SMITHS", "smithe", "o'b", "X-R", "bro", "abcdefgh",
+                                 "ABCDEFGHI", "abcdefghijk", "smithx", "zz", "q"}) {
+            SCOPED_TRACE(std::string(Filter) + " / " + Text);
+            const std::vector<std::string> First = Db.Column(
+                "SELECT \"Id\" FROM people WHERE lower(\"Name\") LIKE lower(" + Literal(Text) +
+                ") || '%'" +
+                (*Filter != 0 ? " AND \"Visits\" > 2" : "") +
+                " ORDER BY \"Name\" COLLATE \"C\", \"Id\" LIMIT 1");
+            const int64_t Before = Far.RoundTrips();
+            for (TTable* Table : {&Near, &Distant}) {
+                const bool Found = Table->Locate("Name", Text, AnyCasePrefix);
+                EXPECT_EQ(Found, !First.empty());
+                if (Found && !First.empty()) {
+                    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), First[0]);
+                }
+            }
+            // The far server is asked once, however many spellings are absent.
+            EXPECT_EQ(Far.RoundTrips() - Before, 1);
+        }
+    }
+    Near.Close();
+    Distant.Close();
+    UnregisterAlias("TYPENEAR");
+    UnregisterAlias("TYPEFAR");
+}
+
 // A proxy that holds each chunk back, as a network does, forwards every byte in order in
 // both directions (a text of a megabyte, many chunks each way, comes back as it went), counts
 // the same round trips, and makes each of them take the delay both ways at least.
