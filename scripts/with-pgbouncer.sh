@@ -27,10 +27,7 @@ server_port=$(sed -n 's/.*port=\([^ ]*\).*/\1/p' <<<"$VARN_PG_CONNINFO")
     exit 2
 }
 
-# PgBouncer refuses to run as root: as root it runs as the postgres user.
-as_pooler() {
-    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
+. "$(dirname "$0")/throwaway.sh"
 
 dir=$(mktemp -d /tmp/varn-pgbouncer.XXXXXX)
 [ "$(id -u)" -ne 0 ] || chown postgres: "$dir"
@@ -42,17 +39,7 @@ stop_pooler() {
     fi
     rm -rf "$dir"
 }
-child=
-stop_all() {
-    if [ -n "$child" ]; then
-        kill -TERM "$child" 2>/dev/null || true
-        wait "$child" 2>/dev/null || true
-    fi
-    stop_pooler
-}
-trap stop_pooler EXIT
-trap 'stop_all; exit 130' INT
-trap 'stop_all; exit 143' TERM
+stop_on_exit stop_pooler
 
 echo '"postgres" ""' >"$dir/users.txt"
 cat >"$dir/pgbouncer.ini" <<INI
@@ -73,16 +60,11 @@ logfile = $dir/pgbouncer.log
 pidfile = $dir/pgbouncer.pid
 INI
 [ "$(id -u)" -ne 0 ] || chown postgres: "$dir"/*
-as_pooler "$pgbouncer" -d "$dir/pgbouncer.ini" || { cat "$dir/pgbouncer.log" >&2 2>/dev/null; exit 1; }
+as_postgres "$pgbouncer" -d "$dir/pgbouncer.ini" || { cat "$dir/pgbouncer.log" >&2 2>/dev/null; exit 1; }
 for _ in $(seq 100); do [ -S "$dir/.s.PGSQL.$port" ] && break; sleep 0.05; done
 [ -S "$dir/.s.PGSQL.$port" ] || { echo "with-pgbouncer.sh: pgbouncer did not start" >&2; cat "$dir/pgbouncer.log" >&2; exit 1; }
 
 export VARN_PG_CONNINFO="${VARN_PG_CONNINFO/host=$server_host/host=$dir}"
 export VARN_PG_CONNINFO="${VARN_PG_CONNINFO/port=$server_port/port=$port}"
 export VARN_PG_POOLER=pgbouncer
-"$@" <&0 &
-child=$!
-status=0
-wait "$child" || status=$?
-child=
-exit "$status"
+run_command "$@"
