@@ -3,7 +3,7 @@
 # with the mouse, types its DataSource into the inspector, saves with Ctrl+S and checks the
 # file, which the designer's own check reads back.
 #
-# Uses from window-e2e.sh: $dir, fail; sets designer_pid, which its cleanup stops.
+# Uses from window-e2e.sh: $dir, fail, wait_for_state; sets designer_pid, which its cleanup stops.
 # REQUIRES: $designer (the varn-designer program) and $package_dir.
 
 form="$dir/designed.form"
@@ -19,12 +19,7 @@ designer_fail() {
 }
 # Waits until the designer's state has Line.
 designer_wait_for() {
-    for _ in $(seq 150); do
-        grep -qxF -- "$1" "$dir/designer.state" 2>/dev/null && return 0
-        kill -0 "$designer_pid" 2>/dev/null || designer_fail "the designer ended early"
-        sleep 0.1
-    done
-    designer_fail "the designer's state never showed: $1"
+    wait_for_state designer "$dir/designer.state" "$designer_pid" designer_fail "$1"
 }
 # The point of something in the designer's window: "NAME: X Y ...".
 designer_point() { sed -n "s/^$1: \([0-9]*\) \([0-9]*\).*/\1 \2/p" "$dir/designer.state"; }

@@ -62,15 +62,18 @@ export XDG_RUNTIME_DIR="$dir"
 "$demo" --window --state "$dir/state" "$form" "$dir/demo.db" >"$dir/demo.log" 2>&1 &
 demo_pid=$!
 
-# Waits until the demo's state has Line, or fails after a few seconds.
-wait_for() {
+# Waits until a program's state file has a line, or fails after a few seconds:
+#   wait_for_state NAME STATE_FILE PID FAIL_FUNCTION LINE
+wait_for_state() {
     for _ in $(seq 150); do
-        grep -qxF -- "$1" "$dir/state" 2>/dev/null && return 0
-        kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended early"
+        grep -qxF -- "$5" "$2" 2>/dev/null && return 0
+        kill -0 "$3" 2>/dev/null || "$4" "the $1 ended early"
         sleep 0.1
     done
-    fail "the demo's state never showed: $1"
+    "$4" "the $1's state never showed: $5"
 }
+# Waits until the demo's state has Line.
+wait_for() { wait_for_state demo "$dir/state" "$demo_pid" fail "$1"; }
 # The point of something in the window, as the demo wrote it: "NAME: X Y".
 point() { sed -n "s/^$1: //p" "$dir/state"; }
 
