@@ -1,9 +1,12 @@
-// Letter case by the code page's letters: folding, upper-casing and the comparisons on them.
+// Letter case by the code page's letters: folding, upper-casing and the comparisons on them,
+// and the spellings of a text by letter case that searches seek.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/LetterCase.h"
+#include "platform/data/CaseSpellings.h"
 #include "support/CodePageScope.h"
 
 using namespace platform;
@@ -135,3 +138,18 @@ TEST(LetterCase, TheCurrentCodePageIsTheDefault) {
 }
 
 }  // namespace
+
+TEST(CaseSpellings, ATextsSpellingsAndItsHeadWithAtMostSoManyOfThem) {
+    EXPECT_EQ(SpellingsOf("a-b"), (std::vector<String>{"A-B", "A-b", "a-B", "a-b"}));
+    EXPECT_EQ(SpellingsOf("12"), (std::vector<String>{"12"}));
+    struct Case {
+        const char* Prefix;
+        size_t Most;
+        const char* Head;
+    } Cases[] = {
+        {"abcdefgh", 64, "abcdef"}, {"o'brien", 8, "o'br"}, {"a-b-c", 4, "a-b-"},
+        {"x", 1, ""},               {"12", 1, "12"},        {"ab", 64, "ab"},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(HeadOfAtMostSpellings(C.Prefix, C.Most), C.Head) << C.Prefix << " " << C.Most;
+}

@@ -57,6 +57,17 @@ std::vector<String> SpellingsOf(const String& Prefix) {
     return Spellings;
 }
 
+String HeadOfAtMostSpellings(const String& Prefix, size_t Most) {
+    size_t Size = 0;
+    for (size_t Count = 1; Size < Prefix.size(); ++Size) {
+        const size_t Spellings = IsAsciiLetter(Prefix[Size]) ? 2 : 1;
+        if (Count * Spellings > Most)
+            break;
+        Count *= Spellings;
+    }
+    return Prefix.substr(0, Size);
+}
+
 std::optional<String> SpellingAfter(const String& Prefix, const String& Text) {
     const String Head = Text.substr(0, Prefix.size());
     size_t Shared = 0;  // the leading bytes of Head that spell the prefix's

@@ -18,5 +18,7 @@ bool BeginsWithSpelling(const String& Text, const String& Prefix);
 std::optional<String> SpellingAfter(const String& Prefix, const String& Text);
 // Every spelling of Prefix (2 to the number of its letters a to z).
 std::vector<String> SpellingsOf(const String& Prefix);
+// The longest head of Prefix that has at most Most spellings.
+String HeadOfAtMostSpellings(const String& Prefix, size_t Most);
 
 }  // namespace platform

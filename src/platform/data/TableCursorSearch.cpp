@@ -158,16 +158,7 @@ std::optional<engine::TStatementRun> TTableCursor::FirstOfAnySpellingRun(
     // prefix's rest is tested within the head's ranges.
     if (TextOrderOf(Column) != engine::toBytes)
         return std::nullopt;
-    constexpr size_t MostSpellings = 64;
-    auto IsLetter = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); };
-    size_t HeadSize = 0;
-    for (size_t Count = 1; HeadSize < Prefix.size(); ++HeadSize) {
-        const bool Letter = IsLetter(Prefix[HeadSize]);
-        if (Letter && Count * 2 > MostSpellings)
-            break;
-        Count *= Letter ? 2 : 1;
-    }
-    const String Head = Prefix.substr(0, HeadSize);
+    const String Head = HeadOfAtMostSpellings(Prefix, 64);
     // The ranges end at the head with its last byte raised, a plain ASCII byte.
     if (Head.empty() || static_cast<unsigned char>(Head.back()) >= 0x7F)
         return std::nullopt;
@@ -186,7 +177,7 @@ std::optional<engine::TStatementRun> TTableCursor::FirstOfAnySpellingRun(
     }
     TConditions Range = FilterConditions();
     Range.push_back({Name + " >= varn_spellings.low AND " + Name + " < varn_spellings.high", {}});
-    if (HeadSize < Prefix.size())
+    if (Head.size() < Prefix.size())
         Range.push_back({FSetup.Connection->PrefixCondition(Name, ParamMark, Prefix, true),
                          {TValue::FromText(FSetup.Connection->PrefixPattern(Prefix, true))}});
     const String Smallest = "SELECT varn_first." + Name + " FROM (VALUES " + Spellings[0].Sql +
