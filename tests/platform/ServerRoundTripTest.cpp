@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -249,7 +250,8 @@ TEST_F(ServerRoundTrips, EachActionCostsWhatAHandWrittenClientPays) {
 // on a far one it seeks them all in one statement. Both must find the record the engine's own
 // order gives first among those that begin with the text in any case: names spelled in every
 // way, with signs, a text longer than the six letters whose spellings are sought, texts no
-// name begins with, with a filter and without.
+// name begins with, with a filter and without. Each table's grid shows the records about the
+// one found, which the near server's seek reads with it and the far server's flight with it.
 TEST(TypeToFindNearAndFar, BothFindTheFirstRecordThatBeginsWithTheTextInAnyCase) {
     testing_support::TPostgresTestDatabase Db{
         "CREATE TABLE people (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(40), "
@@ -263,12 +265,28 @@ TEST(TypeToFindNearAndFar, BothFindTheFirstRecordThatBeginsWithTheTextInAnyCase)
     TRoundTripProxy Far(Db.ConnInfo(), std::chrono::milliseconds(2));
     RegisterAlias("TYPENEAR", dePostgreSQL, Db.ConnInfo());
     RegisterAlias("TYPEFAR", dePostgreSQL, Far.ConnInfo());
-    TTable Near(nullptr), Distant(nullptr);
-    for (auto [Table, Alias] : {std::pair{&Near, "TYPENEAR"}, std::pair{&Distant, "TYPEFAR"}}) {
-        Table->SetDatabaseName(Alias);
-        Table->SetTableName("people");
-        Table->SetIndexFieldNames("Name");
-        Table->Open();
+    // Each table with a grid four records tall, which shows the records after the one found.
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 800, 600);
+    struct TSide {
+        TTable* Table;
+        TDBGrid* Grid;
+    };
+    std::vector<TSide> Sides;
+    for (const char* Alias : {"TYPENEAR", "TYPEFAR"}) {
+        TSide& Side = Sides.emplace_back();
+        Side.Table = new TTable(Form.get());
+        Side.Table->SetDatabaseName(Alias);
+        Side.Table->SetTableName("people");
+        Side.Table->SetIndexFieldNames("Name");
+        auto* Source = new TDataSource(Form.get());
+        Source->SetDataSet(Side.Table);
+        Side.Grid = new TDBGrid(Form.get());
+        Side.Grid->SetParent(Form.get());
+        Side.Grid->SetDataSource(Source);
+        Side.Table->Open();
+        testing_support::FitToRecords(*Side.Grid, 4, 0, 300 * static_cast<int>(Sides.size() - 1),
+                                      700);
     }
     const TLocateOptions AnyCasePrefix{loCaseInsensitive, loPartialKey};
     auto Literal = [](std::string Text) {
@@ -276,33 +294,43 @@ TEST(TypeToFindNearAndFar, BothFindTheFirstRecordThatBeginsWithTheTextInAnyCase)
             Text.insert(At, 1, '\'');
         return "'" + Text + "'";
     };
-    for (const char* Filter : {"", "Visits > 2"}) {
-        for (TTable* Table : {&Near, &Distant}) {
-            Table->SetFilter(Filter);
-            Table->SetFiltered(*Filter != 0);
+    for (const std::string Filter : {"", "Visits > 2"}) {
+        for (TSide& Side : Sides) {
+            Side.Table->SetFilter(Filter);
+            Side.Table->SetFiltered(!Filter.empty());
         }
+        const std::string Where = Filter.empty() ? "" : " AND \"Visits\" > 2";
+        // Every record the filter selects, in the server's order (names missing last).
+        const std::vector<std::string> Order = Db.Column(
+            "SELECT \"Id\" FROM people WHERE true" + Where + " ORDER BY \"Name\", \"Id\"");
         for (const char* Text : {"s", "smi", "SMITHS", "smithe", "o'b", "X-R", "bro", "abcdefgh",
                                  "ABCDEFGHI", "abcdefghijk", "smithx", "zz", "q"}) {
-            SCOPED_TRACE(std::string(Filter) + " / " + Text);
+            SCOPED_TRACE(Filter + " / " + Text);
             const std::vector<std::string> First = Db.Column(
                 "SELECT \"Id\" FROM people WHERE lower(\"Name\") LIKE lower(" + Literal(Text) +
-                ") || '%'" +
-                (*Filter != 0 ? " AND \"Visits\" > 2" : "") +
-                " ORDER BY \"Name\" COLLATE \"C\", \"Id\" LIMIT 1");
+                ") || '%'" + Where + " ORDER BY \"Name\" COLLATE \"C\", \"Id\" LIMIT 1");
             const int64_t Before = Far.RoundTrips();
-            for (TTable* Table : {&Near, &Distant}) {
-                const bool Found = Table->Locate("Name", Text, AnyCasePrefix);
+            for (TSide& Side : Sides) {
+                const bool Found = Side.Table->Locate("Name", Text, AnyCasePrefix);
                 EXPECT_EQ(Found, !First.empty());
-                if (Found && !First.empty()) {
-                    EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), First[0]);
-                }
+                if (!Found || First.empty())
+                    continue;
+                EXPECT_EQ(Side.Table->FieldByName("Id")->GetAsString(), First[0]);
+                // The grid shows records that follow each other in the order, the record
+                // found on its current row.
+                std::vector<std::string> Shown;
+                for (int Row = 0; Row < Side.Grid->VisibleRecordCount(); ++Row)
+                    Shown.push_back(Side.Grid->DisplayText(0, Row));
+                EXPECT_EQ(Shown.size(), std::min<size_t>(4, Order.size()));
+                EXPECT_NE(std::search(Order.begin(), Order.end(), Shown.begin(), Shown.end()),
+                          Order.end());
+                EXPECT_EQ(Shown[static_cast<size_t>(Side.Grid->ActiveRecord())], First[0]);
             }
             // The far server is asked once, however many spellings are absent.
             EXPECT_EQ(Far.RoundTrips() - Before, 1);
         }
     }
-    Near.Close();
-    Distant.Close();
+    Form.reset();
     UnregisterAlias("TYPENEAR");
     UnregisterAlias("TYPEFAR");
 }
