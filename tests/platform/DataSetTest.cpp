@@ -536,7 +536,8 @@ TEST_P(EngineTest, FieldValues_AsTextAndNull) {
     EXPECT_EQ(Table.FieldByName("B")->GetAsString(), "True");
     EXPECT_TRUE(Table.FieldByName("B")->GetAsBoolean());
     EXPECT_EQ(Table.FieldByName("F")->GetAsString(), "2.5");
-    EXPECT_EQ(Table.FieldByName("Cu")->GetAsString(), "12.25");
+    // A decimal shows every digit the engine holds: the server keeps the scale it declares.
+    EXPECT_EQ(Table.FieldByName("Cu")->GetAsString(), GetParam() == tePostgreSQL ? "12.2500" : "12.25");
     EXPECT_EQ(Table.FieldByName("Da")->GetAsString(), "2024-03-15");
     Table.Next();
     EXPECT_EQ(Table.FieldByName("B")->GetAsString(), "False");

@@ -1,6 +1,7 @@
 // Tables that write, on both engines: editing, inserting and deleting records, the check that
 // nothing another session wrote is overwritten unseen, where a posted record shows, and that a
 // post that fails leaves the user's values in the record and nothing in the database.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/data/DBTables.h"
 #include "support/DataSetProbes.h"
 #include "support/TestDatabase.h"
+#include "support/TestForm.h"
 
 using namespace platform;
 using testing_support::EngineOf;
@@ -187,9 +189,11 @@ TEST_P(EditingTest, LinksHearTheStatesAndEachFieldChangeAndPutTheirTypingInBefor
     EXPECT_EQ(Changes, std::vector<std::string>{"Abbot"});
     EXPECT_EQ(Stored("City", 1), "Typed");
     EXPECT_EQ(Stored("Code", 1), "A");
-    ASSERT_GE(Link.Heard.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(Link.Heard.begin(), Link.Heard.begin() + 5),
-              (std::vector<std::string>{"edit", "field Name", "update", "field City", "browse"}));
+    // The post shows the written record before it says that the dataset browses.
+    ASSERT_GE(Link.Heard.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(Link.Heard.begin(), Link.Heard.begin() + 6),
+              (std::vector<std::string>{"edit", "field Name", "update", "field City", "record",
+                                        "browse"}));
     Link.Heard.clear();
     Table->Insert();
     EXPECT_EQ(Link.Heard.front(), "insert");
@@ -723,6 +727,218 @@ TEST(EditingServerFaults, APostTheServerCutsOffSucceedsWhenTriedAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Table.Post();
     EXPECT_EQ(StoredName(), "Andersen");
+}
+
+// Once the database holds a posted record, the dataset browses it before any link hears of
+// the post: a link's handler that fails then finds the record shown as written, not the
+// record as it was before.
+TEST_P(EditingTest, ALinksFailingHandlerAfterAPostFindsTheWrittenRecordShown) {
+    struct TFailingLink : TDataLink {
+        std::string Seen;
+        void EditingChanged() override {
+            if (GetDataSet()->GetState() != dsBrowse)
+                return;
+            Seen = GetDataSet()->FieldByName("Name")->GetAsString();
+            throw EDatabaseError("The link failed");
+        }
+    };
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    TFailingLink Link;
+    Link.SetDataSource(Source);
+    Table->Open();
+    Table->Edit();
+    Field("Name")->SetAsString("Abbot");
+    EXPECT_EQ(ErrorOf([&] { Table->Post(); }), "The link failed");
+    EXPECT_EQ(Link.Seen, "Abbot");
+    EXPECT_EQ(Stored("Name", 1), "Abbot");
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Current("Name"), "Abbot");
+}
+
+// A commit the database refuses (a deferred foreign key) ends the transaction undone: nothing of
+// it is stored, and the datasets show the records as the database holds them, as after a
+// rollback.
+TEST_P(EditingTest, ACommitTheDatabaseRefusesEndsTheTransactionAndTheDatasetsShowWhatIsStored) {
+    Db->Execute("CREATE TABLE parent (\"Id\" INTEGER PRIMARY KEY);"
+                "CREATE TABLE child (\"Id\" INTEGER PRIMARY KEY, \"Parent\" INTEGER"
+                " REFERENCES parent (\"Id\") DEFERRABLE INITIALLY DEFERRED);"
+                "INSERT INTO parent VALUES (1); INSERT INTO child VALUES (1, 1)");
+    TTable Children(nullptr);
+    Children.SetDatabaseName(Db->DatabaseName());
+    Children.SetTableName("child");
+    Children.Open();
+    TDatabase Database(nullptr);
+    Database.SetDatabaseName(Db->DatabaseName());
+    Database.StartTransaction();
+    Children.Edit();
+    Children.FieldByName("Parent")->SetAsInteger(99);
+    Children.Post();
+    EXPECT_THROW(Database.Commit(), EDatabaseError);
+    EXPECT_FALSE(Database.InTransaction());
+    EXPECT_EQ(Db->Column("SELECT \"Parent\" FROM child"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Children.FieldByName("Parent")->GetAsString(), "1");
+    Children.Edit();
+    Children.FieldByName("Parent")->SetAsInteger(1);
+    Children.Post();
+}
+
+// A decimal keeps every digit the engine holds (the server: as written; SQLite: in binary),
+// from the engine to the field's text and back: writing back the text the field shows, as an
+// editor does, stores the value it was, and the check that the row still holds what was read
+// finds it so.
+TEST_P(EditingTest, ADecimalKeepsEveryDigitFromTheEngineToItsTextAndBack) {
+    Db->Execute("CREATE TABLE ledger (\"Id\" INTEGER PRIMARY KEY, \"Amount\" NUMERIC(20,4),"
+                " \"Note\" VARCHAR(10));"
+                "INSERT INTO ledger VALUES (1, 98765432109876.5432, 'a')");
+    TTable Ledger(nullptr);
+    Ledger.SetDatabaseName(Db->DatabaseName());
+    Ledger.SetTableName("ledger");
+    Ledger.SetUpdateMode(upWhereAll);
+    Ledger.Open();
+    TField* Amount = Ledger.FieldByName("Amount");
+    const String Shown = GetParam() == tePostgreSQL ? "98765432109876.5432" : "98765432109876.55";
+    EXPECT_EQ(Amount->GetAsString(), Shown);
+    auto StoredAsRead = [&] {
+        return Db->Column("SELECT CASE WHEN \"Amount\" = 98765432109876.5432 THEN 'same' ELSE"
+                          " 'changed' END FROM ledger")[0];
+    };
+    Ledger.Edit();
+    Amount->SetAsString(Amount->GetAsString());
+    Ledger.FieldByName("Note")->SetAsString("b");
+    Ledger.Post();
+    EXPECT_EQ(StoredAsRead(), "same");
+    EXPECT_EQ(Amount->GetAsString(), Shown);
+    // Another post checks the column as it was read after the first, and finds it unchanged.
+    Ledger.Edit();
+    Ledger.FieldByName("Note")->SetAsString("c");
+    Ledger.Post();
+    EXPECT_EQ(Db->Column("SELECT \"Note\" FROM ledger")[0], "c");
+    EXPECT_EQ(StoredAsRead(), "same");
+}
+
+// A delete takes the whole record: one that another session changed since it was read is not
+// removed unseen, unless the table checks keys only; one another session deleted fails as gone.
+TEST_P(EditingTest, ADeleteRemovesOnlyTheRecordAsItWasRead) {
+    Table->Open();
+    Db->Execute("UPDATE customer SET \"City\" = 'Bergen' WHERE \"Id\" = 1");
+    EXPECT_THAT(ErrorOf([&] { Table->Delete(); }), ::testing::HasSubstr("Record changed by another user"));
+    EXPECT_EQ(Stored("Name", 1), "Adams");
+    EXPECT_EQ(Current("Name"), "Adams");
+    Table->SetUpdateMode(upWhereAll);
+    EXPECT_THAT(ErrorOf([&] { Table->Delete(); }), ::testing::HasSubstr("Record changed by another user"));
+    Table->SetUpdateMode(upWhereKeyOnly);
+    Table->Delete();
+    EXPECT_EQ(Stored("Name", 1), "<none>");
+    EXPECT_EQ(Current("Name"), "Baker");
+    Table->SetUpdateMode(upWhereChanged);
+    Db->Execute("DELETE FROM customer WHERE \"Id\" = 2");
+    EXPECT_THAT(ErrorOf([&] { Table->Delete(); }), ::testing::HasSubstr("Record deleted by another user"));
+}
+
+// SQLite lets a key that is not the row id hold NULL: such a record is written and deleted
+// by the identity it was read with, as any other.
+TEST(EditingSQLite, ARecordWhoseKeyHoldsNullIsWrittenAndDeletedLikeAnyOther) {
+    testing_support::TSQLiteTestDatabase Db(
+        "CREATE TABLE code (\"Code\" VARCHAR(5) PRIMARY KEY, \"Label\" VARCHAR(10));"
+        "INSERT INTO code VALUES (NULL, 'none'), ('A', 'first')");
+    TTable Codes(nullptr);
+    Codes.SetDatabaseName(Db.DatabaseName());
+    Codes.SetTableName("code");
+    Codes.Open();
+    ASSERT_TRUE(Codes.FieldByName("Code")->IsNull());
+    Codes.Edit();
+    Codes.FieldByName("Label")->SetAsString("nothing");
+    Codes.Post();
+    EXPECT_EQ(Db.Column("SELECT \"Label\" FROM code WHERE \"Code\" IS NULL"),
+              std::vector<std::string>{"nothing"});
+    EXPECT_TRUE(Codes.FieldByName("Code")->IsNull());
+    EXPECT_EQ(Codes.FieldByName("Label")->GetAsString(), "nothing");
+    Codes.Delete();
+    EXPECT_EQ(Db.Column("SELECT \"Label\" FROM code"), std::vector<std::string>{"first"});
+    EXPECT_EQ(Codes.FieldByName("Code")->GetAsString(), "A");
+}
+
+// (Not run through the pooler: ending the sessions there would end the pooler's server
+// connections, which other tests share.)
+// The server ends the session of an open transaction: the next post fails saying the
+// transaction was rolled back, keeps the user's values, and nothing of the transaction is
+// stored; the database is outside any transaction then, and the post tried again is stored by
+// itself.
+TEST(EditingSessionEnds, ATransactionWhoseSessionEndsIsOverAndNothingOfItIsStored) {
+    testing_support::TPostgresTestDatabase Db(CustomerSql(tePostgreSQL));
+    TComponent Owner(nullptr);
+    auto MakeTable = [&] {
+        auto* T = new TTable(&Owner);
+        T->SetDatabaseName(Db.DatabaseName());
+        T->SetTableName("customer");
+        T->Open();
+        return T;
+    };
+    TTable* First = MakeTable();
+    TTable* Second = MakeTable();
+    Second->Next();
+    TDatabase Database(nullptr);
+    Database.SetDatabaseName(Db.DatabaseName());
+    Database.StartTransaction();
+    First->Edit();
+    First->FieldByName("Name")->SetAsString("Aaron");
+    First->Post();
+    Db.EndDataSetSessions();
+    while (Db.Column("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
+                     Db.DatabaseName() + "'")[0] != "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto StoredName = [&](int Id) {
+        return Db.Column("SELECT \"Name\" FROM customer WHERE \"Id\" = " + std::to_string(Id))[0];
+    };
+    Second->Edit();
+    Second->FieldByName("Name")->SetAsString("Bob");
+    EXPECT_THAT(testing_support::ErrorOf([&] { Second->Post(); }),
+                ::testing::HasSubstr("The connection was lost; the transaction was rolled back"));
+    EXPECT_FALSE(Database.InTransaction());
+    EXPECT_EQ(Second->GetState(), dsEdit);
+    EXPECT_EQ(Second->FieldByName("Name")->GetAsString(), "Bob");
+    EXPECT_EQ(StoredName(1), "Adams");
+    EXPECT_EQ(StoredName(2), "Baker");
+    Second->Post();
+    EXPECT_EQ(StoredName(2), "Bob");
+    EXPECT_EQ(StoredName(1), "Adams");
+}
+
+// A new connection checks the columns the process remembers of a table in the flight of its
+// next statements: when that flight is a post that the server committed, columns of another
+// table found changed do not report the stored post as failed.
+TEST(EditingServerFaults, APostIsNotReportedFailedForAnotherTablesChangedColumns) {
+    testing_support::TPostgresTestDatabase Db(
+        CustomerSql(tePostgreSQL) +
+        "CREATE TABLE note (\"Id\" INTEGER PRIMARY KEY, \"Text\" VARCHAR(20));"
+        "INSERT INTO note VALUES (1, 'first');");
+    auto MakeTable = [&](TComponent& Owner, const char* Name) {
+        auto* T = new TTable(&Owner);
+        T->SetDatabaseName(Db.DatabaseName());
+        T->SetTableName(Name);
+        T->Open();
+        return T;
+    };
+    {
+        // The process reads the columns of both tables once.
+        TComponent Earlier(nullptr);
+        MakeTable(Earlier, "customer");
+        MakeTable(Earlier, "note");
+    }
+    Db.Execute("ALTER TABLE note ADD COLUMN \"Extra\" INTEGER");
+    TComponent Owner(nullptr);
+    TTable* Customers = MakeTable(Owner, "customer");
+    TTable* Notes = MakeTable(Owner, "note");
+    Customers->Edit();
+    Customers->FieldByName("Name")->SetAsString("Aaron");
+    Customers->Post();
+    EXPECT_EQ(Db.Column("SELECT \"Name\" FROM customer WHERE \"Id\" = 1")[0], "Aaron");
+    EXPECT_EQ(Customers->GetState(), dsBrowse);
+    EXPECT_EQ(Customers->FieldByName("Name")->GetAsString(), "Aaron");
+    Notes->Close();
+    Notes->Open();
+    EXPECT_NE(Notes->FindField("Extra"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditingTest, ::testing::Values(teSQLite, tePostgreSQL),

@@ -74,6 +74,33 @@ TEST(StringList, TextRoundTripAndChangeEvents) {
     EXPECT_THROW(List.Insert(5, "x"), EListError);
 }
 
+// The change notice held back by an update lock comes when its scope ends: a handler's error
+// then passes on; when an error already leaves the scope, that one passes on instead (two at
+// once would end the program).
+TEST(StringList, AnUpdateLockLeftByAnErrorPassesThatErrorOnAndNotTheHandlers) {
+    TStringList List;
+    List.OnChange = [](TObject*) { throw Exception("handler"); };
+    auto Fill = [&](bool Fail) {
+        TUpdateLock<TStrings> Lock(List);
+        List.Add("a");
+        if (Fail)
+            throw Exception("work");
+    };
+    try {
+        Fill(true);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "work");
+    }
+    try {
+        Fill(false);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "handler");
+    }
+    EXPECT_EQ(List.Count(), 2);
+}
+
 TEST(PointerList, RemoveAndBounds) {
     int A = 1, B = 2;
     TList<int> List;

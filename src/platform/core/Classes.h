@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -249,17 +250,32 @@ class TStrings : public TPersistent {
 
 // Holds back the change notices of a list or collection (BeginUpdate) for as long as it
 // lives, however the scope is left (EndUpdate). An error of a change handler at the end of
-// the scope passes on, as it would from EndUpdate.
+// a scope left normally passes on, as it would from EndUpdate; at the end of one that an
+// error leaves, that error is the one to pass on, and the handler's is dropped (two errors
+// leaving a destructor at once would end the program).
 template <typename T>
 class TUpdateLock {
   public:
-    explicit TUpdateLock(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
-    ~TUpdateLock() noexcept(false) { FTarget.EndUpdate(); }
+    explicit TUpdateLock(T& Target)
+        : FTarget(Target), FErrorsAtStart(std::uncaught_exceptions()) {
+        FTarget.BeginUpdate();
+    }
+    ~TUpdateLock() noexcept(false) {
+        if (std::uncaught_exceptions() == FErrorsAtStart) {
+            FTarget.EndUpdate();
+            return;
+        }
+        try {
+            FTarget.EndUpdate();
+        } catch (...) {
+        }
+    }
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 
   private:
     T& FTarget;
+    int FErrorsAtStart;  // errors unwinding when the scope began
 };
 
 class TStringList : public TStrings {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -374,6 +375,8 @@ class TDataSet : public TComponent {
     virtual bool ForgetStructure() { return false; }
     // Called when the cursor is gone (closed, or failed to open), to let go of resources.
     virtual void CursorClosed() {}
+    // Whether the cursor's connection to its database is known to be lost.
+    virtual bool ConnectionLost() const { return false; }
     // Writes a record: Old as it was read (null for a new record), New as edited, Changed
     // telling the columns set since; gives the record as the database now holds it (what it
     // made for a new one too). Fails with EDatabaseError, having written nothing.
@@ -427,6 +430,16 @@ class TDataSet : public TComponent {
     // Lets go of what a failed Open made: the cursor, the default fields, the connection.
     void ReleaseFailedOpen();
     bool CursorMove(bool (TCursor::*Move)());
+    // Reads through the cursor (Read(cursor)); a database failing under it leaves the cursor
+    // nothing to read from (a connection lost, a table dropped elsewhere): the dataset closes
+    // and the error passes on.
+    template <typename TRead>
+    auto ReadThroughCursor(TRead&& Read) -> decltype(Read(std::declval<TCursor&>()));
+    // Searches through the cursor (Search(cursor)); a search the database refuses leaves the
+    // dataset as it was, but one whose connection is lost closes it, as a failed read does:
+    // the cursor has nothing left to search.
+    template <typename TSearch>
+    auto SearchThroughCursor(TSearch&& Search) -> decltype(Search(std::declval<TCursor&>()));
     // The cursor a subclass made, wrapped to ask OnFilterRecord when that applies.
     std::unique_ptr<TCursor> MakeCursor(bool InitializeFields);
     // Puts Cursor in place of the open cursor, placed by Place (else on its first record), and
@@ -435,7 +448,8 @@ class TDataSet : public TComponent {
                        const std::function<bool(TCursor&)>& Place);
     // Places a new cursor on the current record, when KeepPosition and it is still there.
     std::function<bool(TCursor&)> PlaceOnCurrentRecord(bool KeepPosition) const;
-    // The new cursor on the record Row, as written, or the record after it (else the last).
+    // The new cursor on the record Row, as written, or the record after it (else the last);
+    // the links hear of it. A failure to read leaves the cursor as it was.
     void ShowWrittenRow(const TRow& Row);
     void CheckEditable() const;
     // Starts editing a copy of the current record, or a new record (Insert and Append).
@@ -446,6 +460,9 @@ class TDataSet : public TComponent {
     // Writes the record being edited, asking OnPostError on a failure.
     TRow WriteEditedRecord();
     void CheckRequiredFields() const;
+    // Drops the record being edited and browses, telling nobody.
+    void LeaveEditing();
+    // Drops the record being edited, and tells the links.
     void EndEditing();
     void SetFieldValue(TField* Field, const TValue& Value);
     bool AcceptsCurrentRecord();
@@ -460,7 +477,13 @@ class TDataSet : public TComponent {
     void AfterMove(int Distance);
     void CalculateFields();
     void FreeDefaultFields();
+    // Each link still attached as Action goes: none while the controls are disabled.
     void ForEachLink(const std::function<void(TDataLink*)>& Action);
+    // Each link still attached, also while the controls are disabled: a control's pending
+    // text and a detail's pending change are the person's, whatever the program disabled.
+    void ForEachAttachedLink(const std::function<void(TDataLink*)>& Action);
+    // The notice of EnableControls, each link's handler on its own, their errors dropped.
+    void NotifyLinksAfterFailure() noexcept;
     // The most records after the current one that a link shows.
     int RecordsShownAfterCurrent();
     bool LocateByScanning(const std::vector<TField*>& Fields, const std::vector<String>& Values,
@@ -493,21 +516,41 @@ class TDataSet : public TComponent {
     bool FInsertsAfterCurrent = false;  // the new record was appended
 };
 
-// Keeps a dataset's controls disabled (DisableControls) for as long as it lives; leaving the
-// scope enables them again (EnableControls), with the change notice that brings, however
-// the scope is left. Either end gives the dataset back the disable count it had before the
-// scope, even when the work inside left its own calls unbalanced.
+// Keeps a dataset's controls disabled (DisableControls) from its start until it is ended.
+// End enables them again with the change notice that brings; either end gives the dataset
+// back the disable count it had before the scope, even when the work inside left its own
+// calls unbalanced. The destructor runs no handler (it may run while an error unwinds): a
+// scope left without an end only gives the count back, and the links hear nothing, so the
+// owner ends it on every way out (EndAfterFailure where the work failed).
 class TControlsDisabled {
   public:
     explicit TControlsDisabled(TDataSet& DataSet);
-    // An error of a data link's handler at the end passes on, as from EnableControls.
-    ~TControlsDisabled() noexcept(false);
+    ~TControlsDisabled();
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 
+    // Ends the scope, enabling the controls with the notice that brings; an error of a data
+    // link's handler passes on. REQUIRES: not ended yet.
+    void End();
     // Ends the scope now without a notice, for work the links must not see as a change
     // of the dataset. REQUIRES: not ended yet.
     void EndQuietly();
+    // Ends the scope after the work inside failed (called from the handler that catches
+    // the failure): the links hear of what the work did (it may have moved or closed the
+    // dataset), and an error of their handlers is dropped, since the work's error is the one
+    // to pass on. Does nothing when already ended.
+    void EndAfterFailure() noexcept;
+    // Runs Work inside the scope and gives what it gives; when it fails, ends the scope
+    // after the failure (EndAfterFailure) and passes its error on.
+    template <typename TWork>
+    auto Run(TWork&& Work) -> decltype(Work()) {
+        try {
+            return Work();
+        } catch (...) {
+            EndAfterFailure();
+            throw;
+        }
+    }
 
   private:
     TDataSet& FDataSet;

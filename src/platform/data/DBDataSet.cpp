@@ -378,15 +378,29 @@ void TDataSet::AfterMove(int Distance) {
     NotifyScrolled(Distance);
 }
 
-bool TDataSet::CursorMove(bool (TCursor::*Move)()) {
-    // A database that fails while the records are walked (a table dropped elsewhere, a
-    // connection lost) leaves nothing to walk: the dataset closes and the error passes on.
+template <typename TRead>
+auto TDataSet::ReadThroughCursor(TRead&& Read) -> decltype(Read(std::declval<TCursor&>())) {
     try {
-        return (FCursor.get()->*Move)();
+        return Read(*FCursor);
     } catch (const EDatabaseError&) {
         CloseAfterFailure();
         throw;
     }
+}
+
+template <typename TSearch>
+auto TDataSet::SearchThroughCursor(TSearch&& Search) -> decltype(Search(std::declval<TCursor&>())) {
+    try {
+        return Search(*FCursor);
+    } catch (const EDatabaseError&) {
+        if (ConnectionLost())
+            CloseAfterFailure();
+        throw;
+    }
+}
+
+bool TDataSet::CursorMove(bool (TCursor::*Move)()) {
+    return ReadThroughCursor([Move](TCursor& Cursor) { return (Cursor.*Move)(); });
 }
 
 void TDataSet::First() {
@@ -429,19 +443,20 @@ void TDataSet::Step(bool (TCursor::*Move)(), int Distance, bool& AtEndAhead, boo
 int TDataSet::MoveBy(int Distance) {
     CheckBrowseMode();
     int Moved = 0;
-    // On a failure the scope's end tells the links what it did: the dataset may have moved
-    // or closed.
+    // On a failure the links hear what the moves did: the dataset may have moved or closed.
     TControlsDisabled Disabled(*this);
-    while (Distance > 0 && !FEOF) {
-        Next();
-        if (!FEOF)
-            ++Moved, --Distance;
-    }
-    while (Distance < 0 && !FBOF) {
-        Prior();
-        if (!FBOF)
-            --Moved, ++Distance;
-    }
+    Disabled.Run([&] {
+        while (Distance > 0 && !FEOF) {
+            Next();
+            if (!FEOF)
+                ++Moved, --Distance;
+        }
+        while (Distance < 0 && !FBOF) {
+            Prior();
+            if (!FBOF)
+                --Moved, ++Distance;
+        }
+    });
     // Moving is not a change of the dataset: the links hear one scroll.
     Disabled.EndQuietly();
     if (Moved != 0)
@@ -487,12 +502,7 @@ int TDataSet::PeekRecords(int Count, const std::function<void()>& Visit) {
 int64_t TDataSet::RecordCount() {
     CheckActive();
     // As when walking: a database that fails to count leaves nothing to show.
-    try {
-        return FCursor->RecordCount();
-    } catch (const EDatabaseError&) {
-        CloseAfterFailure();
-        throw;
-    }
+    return ReadThroughCursor([](TCursor& Cursor) { return Cursor.RecordCount(); });
 }
 
 TBookmark TDataSet::GetBookmark() const {
@@ -506,7 +516,8 @@ void TDataSet::SetBookmark(const TBookmark& Value) {
     size_t Colon = Value.find(':');
     if (Colon == String::npos || Value.substr(0, Colon) != std::to_string(FSerial))
         throw EDatabaseError(NamedMessage("The bookmark does not belong to this dataset"));
-    if (!FCursor->GotoIdentity(Value.substr(Colon + 1)))
+    if (!SearchThroughCursor(
+            [&](TCursor& Cursor) { return Cursor.GotoIdentity(Value.substr(Colon + 1)); }))
         throw EDatabaseError(NamedMessage("The bookmarked record no longer exists"));
     FBOF = FEOF = false;
     CalculateFields();
@@ -540,8 +551,10 @@ bool TDataSet::Locate(const String& KeyFields, const std::vector<String>& Values
                 return false;
     if (AllData) {
         FCursor->SetReadAhead(RecordsShownAfterCurrent());
-        std::optional<bool> Found = FCursor->Locate(
-            Columns, Values, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
+        std::optional<bool> Found = SearchThroughCursor([&](TCursor& Cursor) {
+            return Cursor.Locate(Columns, Values, Options.Contains(loCaseInsensitive),
+                                 Options.Contains(loPartialKey));
+        });
         if (Found.has_value()) {
             if (*Found) {
                 FBOF = FEOF = false;
@@ -567,25 +580,30 @@ bool TDataSet::LocateByScanning(const std::vector<TField*>& Fields,
     };
     TBookmark Start = GetBookmark();
     bool Found = false;
+    // A database failing under the scan closes the dataset, as when walking it, and the
+    // links hear of it.
     TControlsDisabled Disabled(*this);
-    // A database failing under the scan closes the dataset, as when walking it.
-    FBOF = true;
-    FEOF = !CursorMove(&TCursor::First);
-    CalculateFields();
-    while (!FEOF && !Found) {
-        Found = true;
-        for (size_t I = 0; I < Fields.size() && Found; ++I) {
-            // Text the code page cannot hold is compared as stored, with the wanted text as
-            // the engine takes it, as a seek compares them: never by the '?' it shows.
-            TValue Value = Fields[I]->GetValue();
-            Found = Value.Unconverted ? Matches(Value.Text, CodePageToUTF8(Values[I]), cpUTF8)
-                                      : Matches(Fields[I]->GetAsString(), Values[I], GetCodePage());
+    Disabled.Run([&] {
+        FBOF = true;
+        FEOF = !CursorMove(&TCursor::First);
+        CalculateFields();
+        while (!FEOF && !Found) {
+            Found = true;
+            for (size_t I = 0; I < Fields.size() && Found; ++I) {
+                // Text the code page cannot hold is compared as stored, with the wanted text
+                // as the engine takes it, as a seek compares them: never by the '?' it shows.
+                TValue Value = Fields[I]->GetValue();
+                Found = Value.Unconverted
+                            ? Matches(Value.Text, CodePageToUTF8(Values[I]), cpUTF8)
+                            : Matches(Fields[I]->GetAsString(), Values[I], GetCodePage());
+            }
+            if (!Found)
+                Next();
         }
-        if (!Found)
-            Next();
-    }
-    if (!Found && !Start.empty())
-        SetBookmark(Start);
+        if (!Found && !Start.empty())
+            SetBookmark(Start);
+    });
+    Disabled.End();
     return Found;
 }
 
@@ -610,26 +628,28 @@ std::vector<TValue> TDataSet::Lookup(const String& KeyFields, const std::vector<
         AllData = AllData && Field->FFieldKind == fkData;
     }
     if (AllData) {
-        auto Found = FCursor->Lookup(KeyColumns, KeyValues, ResultColumns);
+        auto Found = SearchThroughCursor(
+            [&](TCursor& Cursor) { return Cursor.Lookup(KeyColumns, KeyValues, ResultColumns); });
         if (Found.has_value())
             return Found->has_value() ? **Found : std::vector<TValue>();
     }
     // Scan a copy of the position, without telling anyone.
     TBookmark Start = GetBookmark();
     std::vector<TValue> Result;
-    // On a failure the scope's end tells the links what it did: the dataset may have moved
-    // or closed.
+    // On a failure the links hear what the scan did: the dataset may have moved or closed.
     TControlsDisabled Disabled(*this);
-    for (First(); !FEOF && Result.empty(); Next()) {
-        bool Match = true;
-        for (size_t I = 0; I < Keys.size() && Match; ++I)
-            Match = FieldByName(Keys[I])->GetValue() == KeyValues[I];
-        if (Match)
-            for (const String& Name : Results)
-                Result.push_back(FieldByName(Name)->GetValue());
-    }
-    if (!Start.empty())
-        SetBookmark(Start);
+    Disabled.Run([&] {
+        for (First(); !FEOF && Result.empty(); Next()) {
+            bool Match = true;
+            for (size_t I = 0; I < Keys.size() && Match; ++I)
+                Match = FieldByName(Keys[I])->GetValue() == KeyValues[I];
+            if (Match)
+                for (const String& Name : Results)
+                    Result.push_back(FieldByName(Name)->GetValue());
+        }
+        if (!Start.empty())
+            SetBookmark(Start);
+    });
     // Nothing moved as far as the links can tell: leave without a change notice.
     Disabled.EndQuietly();
     return Result;
@@ -689,9 +709,14 @@ TControlsDisabled::TControlsDisabled(TDataSet& DataSet) : FDataSet(DataSet) {
     FDisabledAt = FDataSet.FDisableCount;
 }
 
-TControlsDisabled::~TControlsDisabled() noexcept(false) {
-    if (FEnded)
-        return;
+TControlsDisabled::~TControlsDisabled() {
+    if (!FEnded)
+        FDataSet.FDisableCount = FDisabledAt - 1;
+}
+
+void TControlsDisabled::End() {
+    Assert(!FEnded, "TControlsDisabled ended twice");
+    FEnded = true;
     FDataSet.FDisableCount = FDisabledAt;
     FDataSet.EnableControls();
 }
@@ -700,6 +725,29 @@ void TControlsDisabled::EndQuietly() {
     Assert(!FEnded, "TControlsDisabled ended twice");
     FEnded = true;
     FDataSet.FDisableCount = FDisabledAt - 1;
+}
+
+void TControlsDisabled::EndAfterFailure() noexcept {
+    if (FEnded)
+        return;
+    FEnded = true;
+    FDataSet.FDisableCount = FDisabledAt - 1;
+    if (FDataSet.FDisableCount == 0)
+        FDataSet.NotifyLinksAfterFailure();
+}
+
+void TDataSet::NotifyLinksAfterFailure() noexcept {
+    // As EnableControls tells them, each link on its own: one link's failing handler (a
+    // detail that cannot follow) neither keeps the others uninformed nor replaces the error
+    // that is passing on.
+    ForEachLink([this](TDataLink* Link) {
+        try {
+            Link->UpdateActive();
+            if (GetActive() && Link->GetActive())
+                Link->DataSetChanged();
+        } catch (...) {
+        }
+    });
 }
 
 int TDataSet::RecordsShownAfterCurrent() {
@@ -717,8 +765,11 @@ bool TDataSet::HasDataLinks() const {
 }
 
 void TDataSet::ForEachLink(const std::function<void(TDataLink*)>& Action) {
-    if (ControlsDisabled())
-        return;
+    if (!ControlsDisabled())
+        ForEachAttachedLink(Action);
+}
+
+void TDataSet::ForEachAttachedLink(const std::function<void(TDataLink*)>& Action) {
     // Handlers may detach links or sources: tell only those still attached.
     std::vector<TDataSource*> Sources = FDataSources;
     for (TDataSource* Source : Sources) {

@@ -134,7 +134,7 @@ void TDataSet::SetFieldValue(TField* Field, const TValue& Value) {
 }
 
 void TDataSet::UpdateRecord() {
-    ForEachLink([](TDataLink* Link) {
+    ForEachAttachedLink([](TDataLink* Link) {
         if (Link->GetActive())
             Link->UpdateData();
     });
@@ -181,13 +181,12 @@ void TDataSet::Post() {
         return;
     }
     // Until the database has the record, the dataset stays editing with the user's values.
+    // Once it has it, the record is shown before any handler runs, so that whatever a
+    // handler does finds the dataset browsing the written record.
     TRow Written = WriteEditedRecord();
-    FState = dsBrowse;
-    FEditRow.clear();
-    FOldRow.clear();
-    FChanged.clear();
-    NotifyEditingChanged();
+    LeaveEditing();
     ShowWrittenRow(Written);
+    NotifyEditingChanged();
     if (AfterPost)
         AfterPost(this);
 }
@@ -203,11 +202,15 @@ void TDataSet::Cancel() {
         AfterCancel(this);
 }
 
-void TDataSet::EndEditing() {
+void TDataSet::LeaveEditing() {
     FState = dsBrowse;
     FEditRow.clear();
     FOldRow.clear();
     FChanged.clear();
+}
+
+void TDataSet::EndEditing() {
+    LeaveEditing();
     CalculateFields();
     NotifyEditingChanged();
     NotifyDataSetChanged();
@@ -227,14 +230,11 @@ void TDataSet::Delete() {
     // The record as read, whatever was typed into it meanwhile.
     const TRow Old = FCursor->Current();
     DeleteRecord(Old);
-    if (FState == dsEdit) {
-        FState = dsBrowse;
-        FEditRow.clear();
-        FOldRow.clear();
-        FChanged.clear();
-        NotifyEditingChanged();
-    }
+    const bool WasEditing = FState == dsEdit;
+    LeaveEditing();
     ShowWrittenRow(Old);
+    if (WasEditing)
+        NotifyEditingChanged();
     if (AfterDelete)
         AfterDelete(this);
 }
@@ -242,8 +242,8 @@ void TDataSet::Delete() {
 void TDataSet::CheckBrowseMode() {
     CheckActive();
     // Links that follow this dataset (detail tables) post first, and controls put in what
-    // they show.
-    ForEachLink([](TDataLink* Link) {
+    // they show, also while the controls are disabled.
+    ForEachAttachedLink([](TDataLink* Link) {
         if (Link->GetActive())
             Link->CheckBrowseMode();
     });
@@ -257,15 +257,24 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::ShowWrittenRow(const TRow& Row) {
+    // The database holds the change: a failure to read the records again must not undo the
+    // dataset's state, nor report the write as failed. The dataset then keeps the cursor it
+    // had, with the records as they were read before the write, until it is refreshed.
     std::unique_ptr<TCursor> Cursor;
+    bool Placed = false;
     try {
         Cursor = MakeCursor(false);
-    } catch (...) {
-        CloseAfterFailure();
-        throw;
+        Placed = Cursor->GotoRowOrAfter(Row) || Cursor->Last();
+    } catch (const EDatabaseError&) {
+        Cursor.reset();
     }
-    ReplaceCursor(std::move(Cursor),
-                  [&Row](TCursor& C) { return C.GotoRowOrAfter(Row) || C.Last(); });
+    if (Cursor) {
+        FCursor = std::move(Cursor);
+        FBOF = !Placed;
+        FEOF = !Placed;
+    }
+    CalculateFields();
+    NotifyDataSetChanged();
 }
 
 void TDataSet::NotifyEditingChanged() {

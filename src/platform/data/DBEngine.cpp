@@ -184,9 +184,8 @@ std::vector<TRow> engine::Connection::Write(const String& Sql, const std::vector
     std::vector<TRow> Rows;
     try {
         Rows = RunWrite(Sql, Params);
-    } catch (...) {
-        Execute("ROLLBACK TO SAVEPOINT varn_write");
-        throw;
+    } catch (const EDatabaseError& Error) {
+        TakeBackToSavepoint(Error);
     }
     Execute("RELEASE SAVEPOINT varn_write");
     return Rows;
@@ -207,20 +206,32 @@ std::vector<engine::TRunResult> engine::Connection::WriteThenRead(
     Runs.insert(Runs.end(), Reads.begin(), Reads.end());
     // Outside a transaction the statements sent together are one transaction of their own.
     if (!InTransaction())
-        return RunTogether(Runs);
+        return RunTogetherAfterWrite(Runs);
     // Within one, a savepoint takes it back to where it was when any of them fails.
     Runs.insert(Runs.begin(), {"SAVEPOINT varn_write", {}});
     Runs.push_back({"RELEASE SAVEPOINT varn_write", {}});
     std::vector<TRunResult> Results;
     try {
-        Results = RunTogether(Runs);
-    } catch (...) {
-        Execute("ROLLBACK TO SAVEPOINT varn_write");
-        throw;
+        Results = RunTogetherAfterWrite(Runs);
+    } catch (const EDatabaseError& Error) {
+        TakeBackToSavepoint(Error);
     }
     Results.pop_back();
     Results.erase(Results.begin());
     return Results;
+}
+
+void engine::Connection::TakeBackToSavepoint(const EDatabaseError& Error) {
+    if (InTransaction()) {
+        Execute("ROLLBACK TO SAVEPOINT varn_write");
+        throw;
+    }
+    // The failure ended the whole transaction (a session lost, an engine that undoes all of
+    // it after an I/O error): the error says so.
+    const String Ended = "the transaction was rolled back";
+    if (Error.Message().find(Ended) != String::npos)
+        throw;
+    throw EDatabaseError(Error.Message() + "; " + Ended);
 }
 
 std::vector<TRow> engine::Connection::RunWrite(const String& Sql,

@@ -239,8 +239,17 @@ class Connection {
 
   protected:
     void EndHeldReads();
+    // RunTogether for statements whose first changes the database (WriteThenRead): when
+    // they all ran, what the engine committed stands, and nothing found besides may fail it.
+    virtual std::vector<TRunResult> RunTogetherAfterWrite(const std::vector<TStatementRun>& Runs) {
+        return RunTogether(Runs);
+    }
 
   private:
+    // After a write in a transaction failed with Error (REQUIRES: called from the handler that
+    // caught it): takes the transaction back to where it was before the write and passes the
+    // error on; where the engine ended the transaction instead, the error passes on saying so.
+    [[noreturn]] void TakeBackToSavepoint(const EDatabaseError& Error);
     std::vector<TRow> RunWrite(const String& Sql, const std::vector<TValue>& Params);
 
     std::map<String, std::unique_ptr<Statement>> FStatementCache;

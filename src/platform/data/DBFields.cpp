@@ -22,6 +22,19 @@ String FloatText(double Value) {
                       .ptr);
 }
 
+// The shortest text that reads back as exactly this double: a decimal an engine holds in
+// binary (SQLite's REAL) written back from its text stays the value it was.
+String ExactFloatText(double Value) {
+    char Buffer[40];
+    return String(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr);
+}
+
+// Whether a field of the type holds decimal values (money, BCD), whose text must keep
+// every digit the engine holds.
+bool IsDecimalFieldType(TFieldType Type) {
+    return Type == ftBCD || Type == ftCurrency;
+}
+
 // Decimal digits from At on; gives how many there are.
 size_t SkipDigits(const String& Text, size_t& At) {
     size_t Start = At;
@@ -359,16 +372,16 @@ String TField::GetAsString() const {
                 return V.Integer != 0 ? "True" : "False";
             return std::to_string(V.Integer);
         case TValue::vkFloat:
-            return FloatText(V.Float);
+            return IsDecimalFieldType(FDataType) ? ExactFloatText(V.Float) : FloatText(V.Float);
         default:
             if (FDataType == ftBoolean) {
                 String Upper = UpperCase(V.Text);
                 return (Upper == "T" || Upper == "TRUE" || Upper == "1") ? "True" : "False";
             }
-            // A decimal that an engine gives as text ("12.2500") reads as the number it is.
-            if (FDataType == ftFloat || FDataType == ftCurrency || FDataType == ftBCD)
-                if (IsNumberText(V.Text))
-                    return FloatText(std::strtod(V.Text.c_str(), nullptr));
+            // A float that an engine gives as text reads as the number it is; a decimal's
+            // text ("98765432109876.5432") is the exact value, and stays as it is.
+            if (FDataType == ftFloat && IsNumberText(V.Text))
+                return FloatText(std::strtod(V.Text.c_str(), nullptr));
             return ShownText(V);
     }
 }

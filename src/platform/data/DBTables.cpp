@@ -109,8 +109,9 @@ bool TDBDataSet::IsLocalDatabase() const {
 
 std::shared_ptr<engine::Connection> TDBDataSet::Connection() {
     // A connection the server ended is replaced, so that a post tried again once the server
-    // is back reaches it.
-    if (!FConnection || FConnection->IsBroken())
+    // is back reaches it; not while it holds a transaction, whose next statement fails saying
+    // the transaction is lost, rather than running outside it on a new connection.
+    if (!FConnection || (FConnection->IsBroken() && !FConnection->InTransaction()))
         FConnection = ConnectDatabase(FDatabaseName);
     return FConnection;
 }
@@ -143,7 +144,7 @@ bool TDatabase::InTransaction() const {
 
 void TDatabase::StartTransaction() {
     // The connection the database's datasets share, held for as long as the transaction.
-    if (!FConnection)
+    if (!FConnection || FConnection->IsBroken())
         FConnection = ConnectDatabase(FDatabaseName);
     FConnection->StartTransaction();
 }
@@ -151,13 +152,27 @@ void TDatabase::StartTransaction() {
 void TDatabase::Commit() {
     if (!FConnection)
         throw EDatabaseError("No transaction is active");
-    FConnection->Commit();
+    try {
+        FConnection->Commit();
+    } catch (const EDatabaseError&) {
+        // A commit that fails ends the transaction undone: the datasets show the database as
+        // it is, and the commit's error is the one to report.
+        try {
+            RefreshDataSets();
+        } catch (const Exception&) {
+        }
+        throw;
+    }
 }
 
 void TDatabase::Rollback() {
     if (!FConnection)
         throw EDatabaseError("No transaction is active");
     FConnection->Rollback();
+    RefreshDataSets();
+}
+
+void TDatabase::RefreshDataSets() {
     for (TDBDataSet* DataSet : std::vector<TDBDataSet*>(AllDBDataSets()))
         if (std::ranges::count(AllDBDataSets(), DataSet) > 0 && DataSet->GetActive() &&
             DataSet->FConnection == FConnection && DataSet->GetState() == dsBrowse)
@@ -314,6 +329,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db,
     FTextColumns.clear();
     FTextOrders.clear();
     FNotNullColumns.clear();
+    FComparableColumns.clear();
     std::vector<TFieldType> Types;
     std::vector<std::pair<int, int>> Key;  // position in key, column
     for (size_t I = 0; I < Info.size(); ++I) {
@@ -322,6 +338,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db,
         FTextColumns.push_back(Types.back() == ftString || Types.back() == ftMemo);
         FTextOrders.push_back(Info[I].TextOrder);
         FNotNullColumns.push_back(Info[I].NotNull);
+        FComparableColumns.push_back(Types.back() != ftUnknown);
         Traits.push_back({Info[I].NotNull && !Info[I].HasDefault && !Info[I].AutoIncrement,
                           IsTextFieldType(Types.back()) ? DeclaredSize(Info[I].DeclaredType) : 0});
         if (Info[I].PrimaryKeyPosition > 0)
@@ -340,6 +357,7 @@ std::vector<TFieldType> TTable::ReadStructure(engine::Connection& Db,
         FTextColumns.push_back(false);
         FTextOrders.push_back(engine::toBytes);
         FNotNullColumns.push_back(true);
+        FComparableColumns.push_back(true);
         FIdentityColumns.push_back(static_cast<int>(FColumns.size()) - 1);
     }
     return Types;
@@ -464,6 +482,7 @@ TTableWriter TTable::Writer() {
     Setup.Writable.assign(FColumns.size(), true);
     if (!FHasPrimaryKey)
         Setup.Writable.back() = false;
+    Setup.Comparable = FComparableColumns;
     Setup.UpdateMode = FUpdateMode;
     return TTableWriter(std::move(Setup));
 }
@@ -513,7 +532,7 @@ TRow TTable::UpdateWithWindow(const TRow& Old, const TRow& New, const std::vecto
     std::vector<engine::TStatementRun> Reads =
         Next.WindowFromIdentityRuns(Written.IdentityAfterUpdate(Old, New, Changed));
     std::vector<engine::TRunResult> Results = Connection()->WriteThenRead(*Update, Reads);
-    TRow Row = Written.Updated(std::move(Results[0].Rows), Old);
+    TRow Row = Written.Updated(std::move(Results[0].Rows), Old, New, Changed);
     if (std::optional<TWrittenWindow> Window = Next.WrittenWindow(Row, Results, 1, Reads.size(), true))
         FWrittenWindow = std::make_unique<TWrittenWindow>(std::move(*Window));
     return Row;

@@ -41,6 +41,7 @@ class TDBDataSet : public TBDEDataSet {
     // known to be lost is replaced.
     std::shared_ptr<engine::Connection> Connection();
     void CursorClosed() override { FConnection.reset(); }
+    bool ConnectionLost() const override { return FConnection && FConnection->IsBroken(); }
     // True when the database is a local file (see IsLocalDatabase in DBEngine.h).
     bool IsLocalDatabase() const;
 
@@ -64,7 +65,10 @@ class TDatabase : public TComponent {
     // REQUIRES: no transaction is open.
     void SetDatabaseName(const String& Value);
     // Each fails with EDatabaseError: a second start, an end without a start, or the
-    // database's own failure (a commit the database refuses ends the transaction too).
+    // database's own failure (a commit the database refuses ends the transaction undone, and
+    // the datasets read their records again, as after Rollback). A transaction whose
+    // connection the server ended is over: the next statement of the database fails saying
+    // so, and the database is then outside any transaction.
     void StartTransaction();
     void Commit();
     // Undoes what the transaction wrote; the open datasets of the database that are not
@@ -73,6 +77,9 @@ class TDatabase : public TComponent {
     bool InTransaction() const;
 
   private:
+    // The open datasets of the database that browse read their records again.
+    void RefreshDataSets();
+
     String FDatabaseName;
     std::shared_ptr<engine::Connection> FConnection;  // held while a transaction is open
 };
@@ -108,8 +115,8 @@ class TTable : public TDBDataSet {
     TField* GetIndexField(int Index) const override;
     bool IsSequenced() const override;
 
-    // Which columns a post or delete checks still hold what was read (upWhereChanged: the
-    // columns the post changes). A record found changed fails with "Record changed by
+    // Which columns a post checks still hold what was read (upWhereChanged: the columns the
+    // post changes); a delete checks every column unless upWhereKeyOnly. A record found changed fails with "Record changed by
     // another user", one found gone with "Record deleted by another user".
     TUpdateMode GetUpdateMode() const { return FUpdateMode; }
     void SetUpdateMode(TUpdateMode Value) { FUpdateMode = Value; }
@@ -167,6 +174,9 @@ class TTable : public TDBDataSet {
     std::vector<bool> FTextColumns;
     std::vector<engine::TTextOrder> FTextOrders;
     std::vector<bool> FNotNullColumns;
+    // Per column: of a known field type, whose values the engine compares (a delete checks
+    // them; a server's json, say, has no equality).
+    std::vector<bool> FComparableColumns;
     std::vector<int> FIdentityColumns;    // primary key (or row id) columns
     bool FHasPrimaryKey = false;          // else the identity is the engine's row id
     std::vector<int> FIndexFieldIndexes;  // positions in Fields() of the current order's fields

@@ -246,7 +246,7 @@ class PostgresStatement : public Statement {
                 FDone = true;
                 return false;
             default: {
-                String Message = ErrorOf(Result.get(), *FRunning);
+                String Message = FSessions->FailureMessage(*FRunning, ErrorOf(Result.get(), *FRunning));
                 Result.reset();
                 Finish();
                 throw EDatabaseError(Message);
@@ -345,7 +345,7 @@ class PostgresStatement : public Statement {
         }
         PQexitPipelineMode(Session.Conn);
         if (!Error.empty())
-            throw EDatabaseError(Error);
+            throw EDatabaseError(FSessions->FailureMessage(Session, Error));
         Describe(Description.get());
     }
 
@@ -353,7 +353,7 @@ class PostgresStatement : public Statement {
     void Start() {
         TSession& Session = FSessions->Free();
         if (!SendStatement(Session, FSql, FParams, FFormats))
-            throw EDatabaseError(ErrorOf(nullptr, Session));
+            throw EDatabaseError(FSessions->FailureMessage(Session, ErrorOf(nullptr, Session)));
         // Rows come one by one, unless they are few or belong to a transaction, whose one
         // session must be free for the next statement.
         if (!FFewRows && !FSessions->InTransaction())
@@ -447,11 +447,22 @@ class PostgresConnection : public Connection {
         return Results;
     }
 
+    // A flight that writes checks remembered columns as any other; once its statements all
+    // ran, their transaction is committed, and changed columns do not fail it.
+    std::vector<TRunResult> RunTogetherAfterWrite(const std::vector<TStatementRun>& Runs) override {
+        TFlagGuard Writing(FFlightWrites);
+        if (!FUnchecked.empty())
+            return RunCheckingColumns(Runs, true);
+        return RunTogether(Runs);
+    }
+
     // Runs the statements after the catalogue reads of the tables whose columns this
     // connection took from the process's memory. Where a table's columns have changed
     // since, the process remembers them as they are now and the caller's statements fail, so
-    // that a dataset opened with the old ones opens again (it forgets and asks anew).
-    std::vector<TRunResult> RunCheckingColumns(const std::vector<TStatementRun>& Runs) {
+    // that a dataset opened with the old ones opens again (it forgets and asks anew); not
+    // those of a flight that wrote (Wrote), when they ran: the write is committed by then.
+    std::vector<TRunResult> RunCheckingColumns(const std::vector<TStatementRun>& Runs,
+                                               bool Wrote = false) {
         const std::vector<String> Tables(FUnchecked.begin(), FUnchecked.end());
         FUnchecked.clear();
         std::vector<TStatementRun> All;
@@ -478,6 +489,8 @@ class PostgresConnection : public Connection {
                 FKnownColumns[Tables[I]] = Now;
             Changed.push_back(Tables[I]);
         }
+        if (Wrote && Error.empty())
+            Changed.clear();
         if (!Changed.empty() && !FKnownColumns.contains(Changed[0]))
             throw EDatabaseError("Table '" + Changed[0] + "' does not exist in database '" +
                                  FSessions->DatabaseName() + "'");
@@ -536,6 +549,11 @@ class PostgresConnection : public Connection {
             }
         }
         PQexitPipelineMode(Session.Conn);
+        if (!Error.empty() && Sent && FFlightWrites && !FSessions->InTransaction() &&
+            TSessions::Ended(Session))
+            Error = UnknownOutcome + Error;
+        if (!Error.empty())
+            Error = FSessions->FailureMessage(Session, Error);
         FFastestFlight = std::min<std::chrono::steady_clock::duration>(
             FFastestFlight, std::chrono::steady_clock::now() - Start);
         return Results;
@@ -750,7 +768,14 @@ class PostgresConnection : public Connection {
             Memory.Columns[{FConnectionString, Table}] = Columns;
     }
 
+    // A change sent whole, whose answer the lost connection took with it: the server may
+    // have committed it or not, and nobody can tell which.
+    static constexpr const char* UnknownOutcome =
+        "The connection to the database server was lost after the change was sent; it may "
+        "have been stored: ";
+
     String FConnectionString;
+    bool FFlightWrites = false;  // the flight being run begins with a change
     // The shortest a flight of statements has taken: a round trip, and the least work.
     std::chrono::steady_clock::duration FFastestFlight = std::chrono::steady_clock::duration::max();
     std::map<String, std::vector<TColumnInfo>> FKnownColumns;
@@ -769,7 +794,7 @@ class PostgresConnection : public Connection {
         const char* Values[] = {Name.c_str()};
         TResult Result(PQexecParams(Session.Conn, Sql, 1, nullptr, Values, nullptr, nullptr, 0));
         if (PQresultStatus(Result.get()) != PGRES_TUPLES_OK)
-            throw EDatabaseError(ErrorOf(Result.get(), Session));
+            throw EDatabaseError(FSessions->FailureMessage(Session, ErrorOf(Result.get(), Session)));
         std::vector<TRow> Rows(static_cast<size_t>(PQntuples(Result.get())));
         for (size_t Row = 0; Row < Rows.size(); ++Row)
             for (int Field = 0; Field < PQnfields(Result.get()); ++Field)

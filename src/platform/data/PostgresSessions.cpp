@@ -55,6 +55,7 @@ TSessions::TSessions(String ConnectionString)
 }
 
 TSession& TSessions::Free() {
+    CheckTransaction();
     if (Primary().Farewell || PQstatus(Primary().Conn) == CONNECTION_BAD)
         throw EDatabaseError(LostMessage());
     if (FTransaction != nullptr) {
@@ -90,6 +91,12 @@ void TSessions::EndTransaction(const char* Command) {
         throw EDatabaseError("No transaction is active");
     TSession& Session = *std::exchange(FTransaction, nullptr);
     TResult Result(PQexec(Session.Conn, Command));
+    // A commit whose answer the lost connection took: the server may have committed or not.
+    if (PQresultStatus(Result.get()) != PGRES_COMMAND_OK && std::strcmp(Command, "COMMIT") == 0 &&
+        Ended(Session))
+        throw EDatabaseError("The connection to the database server was lost during the commit; "
+                             "the transaction may have been committed: " +
+                             ErrorOf(Result.get(), Session));
     CheckCommand(Result.get(), Session);
 }
 
@@ -106,9 +113,34 @@ bool TSessions::Ended(TSession& Session) {
     return Session.Farewell || PQstatus(Session.Conn) == CONNECTION_BAD;
 }
 
-void TSessions::CheckNotLost() const {
+void TSessions::CheckNotLost() {
+    CheckTransaction();
     if (Lost())
         throw EDatabaseError(LostMessage());
+}
+
+namespace {
+
+const char* const TransactionLost = "The connection was lost; the transaction was rolled back";
+
+}  // namespace
+
+void TSessions::CheckTransaction() {
+    if (FTransaction == nullptr || !Ended(*FTransaction))
+        return;
+    TSession& Session = *std::exchange(FTransaction, nullptr);
+    const String Reason = Session.FarewellMessage.empty()
+                              ? Trimmed(PQerrorMessage(Session.Conn), FCodePage)
+                              : Session.FarewellMessage;
+    throw EDatabaseError(String(TransactionLost) + (Reason.empty() ? "" : ": " + Reason));
+}
+
+String TSessions::FailureMessage(TSession& Session, const String& Message) {
+    if (&Session != FTransaction ||
+        (!Session.Farewell && PQstatus(Session.Conn) != CONNECTION_BAD))
+        return Message;
+    FTransaction = nullptr;
+    return String(TransactionLost) + ": " + Message;
 }
 
 bool TSessions::Lost() const {

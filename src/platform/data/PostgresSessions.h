@@ -70,7 +70,7 @@ class TSessions {
 
     // A session where no statement is reading rows: the first when it is free, else
     // another, opened when all are busy; in a transaction, the transaction's session. Fails
-    // when the first session is lost.
+    // when the first session is lost, or the transaction's (see CheckTransaction).
     TSession& Free();
     // A transaction holds one session from its start to its end, and every statement runs
     // there meanwhile (their rows arrive whole, so that the session is free for the next).
@@ -84,8 +84,16 @@ class TSessions {
     // True when the connection's own session has ended. A server that ended the session
     // has closed its socket: that is noticed here without waiting.
     bool Lost() const;
-    // Fails with EDatabaseError when the connection's own session has ended (Lost).
-    void CheckNotLost() const;
+    // Fails with EDatabaseError when the connection's own session has ended (Lost), or the
+    // transaction's (see CheckTransaction).
+    void CheckNotLost();
+    // A transaction whose session the server ended is over, rolled back by the server: the
+    // transaction ends here too, and this fails with EDatabaseError saying so, so that no
+    // statement meant for it runs outside it.
+    void CheckTransaction();
+    // The message of a statement that failed on Session: when the failure ended the
+    // transaction's session, the transaction ends and the message says it was rolled back.
+    String FailureMessage(TSession& Session, const String& Message);
     // True when the server has ended Session.
     static bool Ended(TSession& Session);
     String DatabaseName() const { return Trimmed(PQdb(Primary().Conn), FCodePage); }

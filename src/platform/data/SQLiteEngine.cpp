@@ -354,7 +354,19 @@ class SQLiteConnection : public Connection {
     void EndTransaction(const char* Command) {
         if (!InTransaction())
             throw EDatabaseError("No transaction is active");
-        Execute(Command);
+        try {
+            Execute(Command);
+        } catch (const EDatabaseError&) {
+            // A commit that fails ends the transaction undone, as a server's does; SQLite
+            // would keep it open (a deferred foreign key, a busy database).
+            if (InTransaction()) {
+                try {
+                    Execute("ROLLBACK");
+                } catch (const EDatabaseError&) {
+                }
+            }
+            throw;
+        }
     }
 
     std::unique_ptr<SQLiteStatement> PrepareUTF8(const String& Sql) {

@@ -27,11 +27,22 @@ String TTableWriter::ForEngine(const String& MarkedSql) const {
 String TTableWriter::WhereIdentity(const TRow& Old, std::vector<TValue>& Params) const {
     String Sql;
     for (int Column : FSetup.IdentityColumns) {
-        Sql += (Sql.empty() ? " WHERE " : " AND ") + FQuoted[static_cast<size_t>(Column)] +
-               " = " + Mark;
-        Params.push_back(Old[static_cast<size_t>(Column)]);
+        const TValue& Value = Old[static_cast<size_t>(Column)];
+        Sql += (Sql.empty() ? " WHERE " : " AND ") + FQuoted[static_cast<size_t>(Column)];
+        if (Value.IsNull()) {
+            Sql += " IS NULL";
+            continue;
+        }
+        Sql += " = " + Mark;
+        Params.push_back(Value);
     }
     return Sql;
+}
+
+void TTableWriter::AddStillAsRead(String& Sql, size_t Column, const TRow& Old,
+                                  std::vector<TValue>& Params) const {
+    Sql += " AND " + FSetup.Connection->NullSafeEquals(FQuoted[Column], Mark);
+    Params.push_back(Old[Column]);
 }
 
 String TTableWriter::WhereStillAsRead(const TRow& Old, const std::vector<bool>& Changed,
@@ -42,10 +53,8 @@ String TTableWriter::WhereStillAsRead(const TRow& Old, const std::vector<bool>& 
         const bool Checked = FSetup.UpdateMode == upWhereAll
                                  ? FSetup.Writable[Column]
                                  : FSetup.UpdateMode == upWhereChanged && Changed[Column];
-        if (!Checked)
-            continue;
-        Sql += " AND " + FSetup.Connection->NullSafeEquals(FQuoted[Column], Mark);
-        Params.push_back(Old[Column]);
+        if (Checked)
+            AddStillAsRead(Sql, Column, Old, Params);
     }
     return Sql;
 }
@@ -54,7 +63,7 @@ TRow TTableWriter::Update(const TRow& Old, const TRow& New, const std::vector<bo
     std::optional<engine::TStatementRun> Run = UpdateRun(Old, New, Changed);
     if (!Run)
         return Old;
-    return Updated(FSetup.Connection->Write(Run->Sql, Run->Params), Old);
+    return Updated(FSetup.Connection->Write(Run->Sql, Run->Params), Old, New, Changed);
 }
 
 std::optional<engine::TStatementRun> TTableWriter::UpdateRun(const TRow& Old, const TRow& New,
@@ -74,9 +83,26 @@ std::optional<engine::TStatementRun> TTableWriter::UpdateRun(const TRow& Old, co
         ForEngine("UPDATE " + QuoteSqlName(FSetup.Table) + Set + Where + FReturning), Params};
 }
 
-TRow TTableWriter::Updated(std::vector<TRow> Rows, const TRow& Old) {
+TRow TTableWriter::Updated(std::vector<TRow> Rows, const TRow& Old, const TRow& New,
+                           const std::vector<bool>& Changed) {
     if (Rows.size() != 1)
-        FailConflict(Old);
+        return AlreadyUpdatedOrFail(Old, New, Changed);
+    return std::move(Rows[0]);
+}
+
+TRow TTableWriter::AlreadyUpdatedOrFail(const TRow& Old, const TRow& New,
+                                        const std::vector<bool>& Changed) {
+    std::vector<TValue> Params;
+    const String Where = WhereIdentity(Old, Params);
+    std::vector<TRow> Rows = FSetup.Connection->Write(
+        ForEngine("SELECT " + FReturning.substr(String(" RETURNING ").size()) + " FROM " +
+                  QuoteSqlName(FSetup.Table) + Where),
+        Params);
+    if (Rows.empty())
+        throw EDatabaseError("Record deleted by another user");
+    for (size_t Column = 0; Column < FQuoted.size(); ++Column)
+        if (Changed[Column] && FSetup.Writable[Column] && !(Rows[0][Column] == New[Column]))
+            throw EDatabaseError("Record changed by another user");
     return std::move(Rows[0]);
 }
 
@@ -124,8 +150,11 @@ void TTableWriter::Delete(const TRow& Old) {
 
 engine::TStatementRun TTableWriter::DeleteRun(const TRow& Old) const {
     std::vector<TValue> Params;
-    const std::vector<bool> NoneChanged(FQuoted.size(), false);
-    const String Where = WhereStillAsRead(Old, NoneChanged, Params);
+    String Where = WhereIdentity(Old, Params);
+    if (FSetup.UpdateMode != upWhereKeyOnly)
+        for (size_t Column = 0; Column < FQuoted.size(); ++Column)
+            if (FSetup.Writable[Column] && FSetup.Comparable[Column])
+                AddStillAsRead(Where, Column, Old, Params);
     const String Identity = FQuoted[static_cast<size_t>(FSetup.IdentityColumns[0])];
     return {ForEngine("DELETE FROM " + QuoteSqlName(FSetup.Table) + Where + " RETURNING " + Identity),
             Params};

@@ -250,8 +250,8 @@ void TDBFilterGridComboBox::AddTableValues(TTable* Table, const String& FieldNam
 
 void TDBFilterGridComboBox::AddScannedValues(TDataSet* DataSet, TField* Field) {
     TStringList Values;
-    {
-        TControlsDisabled Disabled(*DataSet);
+    TControlsDisabled Disabled(*DataSet);
+    Disabled.Run([&] {
         TBookmark Position = DataSet->GetBookmark();
         try {
             ReadAllValues(DataSet, Field, Values);
@@ -262,7 +262,8 @@ void TDBFilterGridComboBox::AddScannedValues(TDataSet* DataSet, TField* Field) {
             throw;
         }
         ReturnTo(DataSet, Position);
-    }
+    });
+    Disabled.End();
     // Each distinct value once: the sorted list, without repeats of the entry added last.
     Values.Sort();
     for (int I = 0; I < Values.Count(); ++I)
