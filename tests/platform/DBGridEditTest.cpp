@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/DBGrids.h"
@@ -224,6 +225,33 @@ TEST_P(DBGridEditTest, DeleteAsksAndReadOnlyCellsOpenNoEditor) {
     Keys("'x' F2 Insert");
     EXPECT_FALSE(Grid->GetEditorMode());
     EXPECT_EQ(Table->GetState(), dsBrowse);
+}
+
+// The question before a delete may free the table, or the grid: the key ends there and
+// nothing is deleted.
+TEST_P(DBGridEditTest, AQuestionThatFreesTheTableOrTheGridEndsTheDelete) {
+    TDataSource* Source = Grid->GetDataSource();
+    Grid->OnDeleteConfirm = [&](TCustomDBGrid*, bool& Delete) {
+        delete std::exchange(Table, nullptr);
+        Delete = true;
+    };
+    Keys("CtrlDelete");
+    EXPECT_EQ(Grid->GetDataSource(), Source);
+    EXPECT_EQ(Stored(), AsRead);
+
+    Table = new TTable(Form);
+    Table->SetDatabaseName(Db->DatabaseName());
+    Table->SetTableName("customer");
+    Source->SetDataSet(Table);
+    Table->Open();
+    Grid->SetFocus();
+    Grid->OnDeleteConfirm = [&](TCustomDBGrid*, bool& Delete) {
+        delete std::exchange(Grid, nullptr);
+        Delete = true;
+    };
+    Keys("CtrlDelete");
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Stored(), AsRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBGridEditTest, ::testing::Values(teSQLite, tePostgreSQL),

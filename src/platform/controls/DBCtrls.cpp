@@ -331,6 +331,10 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
     TDataSet* DataSet = ActiveDataSet();
     if (DataSet == nullptr || !FVisibleButtons.Contains(Button) || !ButtonEnabled(Button))
         return;
+    // The dataset's handlers, and the question before a delete, may free the navigator: the
+    // click ends there, asked before the navigator is touched again.
+    TComponentRef<TDBNavigator> Self(nullptr);
+    Self = this;
     switch (Button) {
         case nbFirst:
             DataSet->First();
@@ -351,6 +355,9 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             if (FConfirmDelete &&
                 MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) != mrOk)
                 return;
+            // The navigator, or its dataset, may have gone while the question was open.
+            if (Self.Get() == nullptr || (DataSet = ActiveDataSet()) == nullptr)
+                return;
             DataSet->Delete();
             break;
         case nbEdit:
@@ -366,7 +373,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             DataSet->Refresh();
             break;
     }
-    if (OnClick)
+    if (Self.Get() != nullptr && OnClick)
         OnClick(this, Button);
 }
 
