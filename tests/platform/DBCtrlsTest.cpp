@@ -182,6 +182,58 @@ TEST_P(DBCtrlsTest, TheNavigatorsButtonsActWhenTheyCanAndAreEnabledOnlyThen) {
     EXPECT_EQ(Navigator->ButtonRect(nbPrior).Width() + Navigator->ButtonRect(nbNext).Width(), 300);
 }
 
+// The datasets a form answers for as it closes: those it owns, and those its controls show
+// through data sources of any owner, each once; their pending typing is posted. A dataset
+// the form neither owns nor shows is left as it is.
+TEST_P(DBCtrlsTest, ClosingTheFormPostsTheDataSetsItOwnsAndThoseItsControlsShow) {
+    TComponent Module(nullptr);
+    auto MakeTable = [&] {
+        auto* Made = new TTable(&Module);
+        Made->SetDatabaseName(Db->DatabaseName());
+        Made->SetTableName("customer");
+        Made->Open();
+        return Made;
+    };
+    TTable* Shown = MakeTable();
+    auto* ShownSource = new TDataSource(&Module);
+    ShownSource->SetDataSet(Shown);
+    TDBEdit* ShownName = MakeEdit(ShownSource, "Name", 120);
+    TTable* Unshown = MakeTable();
+    EXPECT_EQ(Form->FormDataSets(), (std::vector<TDataSet*>{Table, Shown}));
+
+    Name->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("x");
+    Shown->Next();
+    ShownName->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("y");
+    Unshown->Edit();
+    Unshown->FieldByName("Visits")->SetAsInteger(9);
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Shown->GetState(), dsBrowse);
+    EXPECT_EQ(Unshown->GetState(), dsEdit);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adamsx:3", "2:Bakery:5"}));
+}
+
+// A post that fails as the form closes keeps the form and the typing; Escape in the edit
+// then drops the record's change, and the form closes without writing.
+TEST_P(DBCtrlsTest, AFailedPostKeepsTheFormUntilEscapeInTheEditDropsTheChange) {
+    Name->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("x");
+    Db->Execute("UPDATE customer SET \"Name\" = 'Abbot' WHERE \"Id\" = 1");
+    EXPECT_EQ(testing_support::ErrorOf([&] { Form->CloseQuery(); }),
+              "Record changed by another user");
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    EXPECT_EQ(Name->GetText(), "Adamsx");
+    Input.Press(VK_ESCAPE);
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Abbot:3", "2:Baker:5"}));
+}
+
 // A handler that frees the navigator while a button acts ends the click there: OnClick does
 // not run, and a delete asked about does not happen.
 TEST_P(DBCtrlsTest, AHandlerThatFreesTheNavigatorEndsItsClick) {

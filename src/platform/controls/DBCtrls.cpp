@@ -114,10 +114,16 @@ void TDBEdit::Change() {
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomEdit::KeyDown(Key, Shift);
+    TDataSet* DataSet = FDataLink->GetDataSet();
     if (Key == VK_ESCAPE && FModified) {
         // The field's text comes back; the record keeps what was put into it before.
         TField* Field = GetField();
         ShowFieldText(Field != nullptr ? Field->GetAsString() : String());
+        Key = 0;
+    } else if (Key == VK_ESCAPE && DataSet != nullptr &&
+               (DataSet->GetState() == dsEdit || DataSet->GetState() == dsInsert)) {
+        // With nothing typed, Escape drops the record's changes, as in the grid.
+        DataSet->Cancel();
         Key = 0;
     } else if (Key == VK_RETURN) {
         UpdateData();
