@@ -233,7 +233,7 @@ bool TFormWindow::event(QEvent* Event) {
         case QEvent::Close: {
             // The form may keep its window open; so does an error while it is asked.
             bool CanClose = FForm == nullptr;
-            Handle([&] { CanClose = FForm->CloseQuery(); });
+            Handle([&] { CanClose = FApplication.FormMayClose(*FForm); });
             if (!CanClose) {
                 Event->ignore();
                 return true;
