@@ -10,6 +10,7 @@
 #include "design/DesignerFixture.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Input.h"
+#include "platform/data/DB.h"
 #include "support/ComboItems.h"
 
 using namespace platform;
@@ -366,6 +367,38 @@ TEST_F(DesignerWindowTest, Run_F9ShowsTheDesignedFormLive) {
     EXPECT_FALSE(Shown->GetComponentState().Contains(csDesigning));
     EXPECT_EQ(Shown->GetName(), "CustomerBrowser");
     EXPECT_NE(Shown->FindComponent("Search"), nullptr);
+}
+
+// F9 again replaces the form run before as a closing form goes: its pending change is
+// posted first; when that post fails, the error is told and the form run before stays.
+TEST_F(DesignerWindowTest, Run_F9AgainPostsThePendingChangeOfTheFormRunBefore) {
+    Answers Dialogs;
+    Window->OpenFile(CustomersForm());
+    Input->Press(VK_F9);
+    TCustomForm* First = Window->RunningForm();
+    ASSERT_NE(First, nullptr);
+    auto* Customers = dynamic_cast<TDataSet*>(First->FindComponent("Customers"));
+    ASSERT_NE(Customers, nullptr);
+    const String CustNo = Customers->FieldByName("CustNo")->GetAsString();
+    auto StoredCity = [&] {
+        return Database.Column("SELECT \"City\" FROM customer WHERE \"CustNo\" = " + CustNo).at(0);
+    };
+    Customers->Edit();
+    Customers->FieldByName("City")->SetAsString("Ashby Cross");
+    Database.Execute("UPDATE customer SET \"City\" = 'Elsewhere' WHERE \"CustNo\" = " + CustNo);
+    Input->Press(VK_F9);
+    EXPECT_EQ(Dialogs.Said, std::vector<String>{"Customers: Record changed by another user"});
+    EXPECT_EQ(Window->RunningForm(), First);
+    EXPECT_EQ(Customers->GetState(), dsEdit);
+
+    Customers->Cancel();
+    Customers->Refresh();
+    Customers->Edit();
+    Customers->FieldByName("City")->SetAsString("Wren");
+    Input->Press(VK_F9);
+    EXPECT_EQ(Dialogs.Said.size(), 1u);
+    EXPECT_NE(Window->RunningForm(), nullptr);
+    EXPECT_EQ(StoredCity(), "Wren");
 }
 
 TEST_F(DesignerWindowTest, Palette_PagesBitmapsAndHints) {

@@ -10,7 +10,9 @@
 #include "Designer.h"
 #include "design/DesignerFixture.h"
 #include "platform/controls/Controls.h"
+#include "platform/data/DBEngine.h"
 #include "platform/design/DesignIntf.h"
+#include "platform/design/FormFiles.h"
 
 using namespace platform;
 using namespace designer;
@@ -159,6 +161,38 @@ TEST_F(FormDesignerTest, UndoRedo_TheFormIsMadeAnewFromTheText) {
     Designer->Select(Named(*Designer, "Search"));
     EXPECT_EQ(RowOf(*Designer, "DataSource").Value, "CustomerSource");
     EXPECT_NE(Source, nullptr);
+}
+
+// A step whose form cannot be loaded (its table's database is gone) leaves the form, the
+// position and so what Save writes where they were; once it loads, the step is taken.
+TEST_F(FormDesignerTest, UndoRedo_AFailedLoadLeavesThePositionWithTheScreen) {
+    Designer->Document().Open(CustomersForm());
+    std::vector<String> Texts = {Designer->Document().Text()};
+    for (int I = 0; I < 2; ++I) {
+        MoveSearch.Do(*Designer);
+        Texts.push_back(Designer->Document().Text());
+    }
+    const String NotADatabase = File("not-a-database.db");
+    std::ofstream(NotADatabase) << "no tables here\n";
+    auto Shown = [&] { return WriteFormText(Designer->Form()); };
+    struct TStep {
+        const char* Name;
+        void (TDesigner::*Take)();
+        size_t From, To;  // indexes of Texts
+    };
+    const TStep Steps[] = {{"undo", &TDesigner::Undo, 2, 1}, {"redo", &TDesigner::Redo, 1, 2}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        const String Before = Shown();
+        RegisterAlias("DEMO", deSQLite, NotADatabase);
+        EXPECT_THROW((Designer.get()->*Step.Take)(), Exception);
+        EXPECT_EQ(Shown(), Before);
+        EXPECT_EQ(Designer->Document().Text(), Texts[Step.From]);
+        RegisterAlias("DEMO", deSQLite, Database.Path());
+        (Designer.get()->*Step.Take)();
+        EXPECT_EQ(Designer->Document().Text(), Texts[Step.To]);
+        EXPECT_NE(Shown(), Before);
+    }
 }
 
 TEST_F(FormDesignerTest, TitleMask_TheFourMasksInOrderWhateverTheValue) {

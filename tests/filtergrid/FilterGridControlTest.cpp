@@ -330,6 +330,34 @@ TEST_F(FilterGridControlTest, DeleteButtonOverTheFixedCellDeletesOrEmptiesItsRow
     EXPECT_FALSE(Button()->GetVisible());
 }
 
+// The button's OnClick may free the button, or the grid with it: the click ends there.
+TEST_F(FilterGridControlTest, AClickHandlerThatFreesTheButtonOrItsGridEndsTheClick) {
+    for (bool FreesGrid : {false, true}) {
+        SCOPED_TRACE(FreesGrid ? "the grid" : "the button");
+        delete Grid;
+        Grid = new TDBFilterGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(10, 10, Grid->GetWidth(), 300);
+        SetRows({{"a", "=", "1", "or"}, {"b", "=", "2", "and"}});
+        const TPoint OnButton = CellCentre(0, 2);
+        MoveTo(OnButton);
+        ASSERT_TRUE(Button()->GetVisible());
+        Button()->OnClick = [&](TObject*) {
+            if (FreesGrid)
+                delete std::exchange(Grid, nullptr);
+            else
+                delete Button();
+        };
+        ClickAt(OnButton);
+        if (FreesGrid) {
+            EXPECT_EQ(Grid, nullptr);
+        } else {
+            EXPECT_EQ(Button(), nullptr);
+            EXPECT_EQ(Rows().size(), 2u);
+        }
+    }
+}
+
 TEST_F(FilterGridControlTest, DeletingARowFirstWritesTheEditorsTextIntoItsOwnRow) {
     SetRows({{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}});
     FocusGridByClick();

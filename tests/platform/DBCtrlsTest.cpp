@@ -2,8 +2,10 @@
 // each shows, what typing and clicks do to the record, and what the database holds after.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/DBCtrls.h"
@@ -33,17 +35,16 @@ class DBCtrlsTest : public ::testing::TestWithParam<TTestEngine>, public testing
         Table = new TTable(Form);
         Table->SetDatabaseName(Db->DatabaseName());
         Table->SetTableName("customer");
-        auto* Source = new TDataSource(Form);
+        Source = new TDataSource(Form);
         Source->SetDataSet(Table);
         Name = MakeEdit(Source, "Name", 10);
         Visits = MakeEdit(Source, "Visits", 40);
-        Navigator = new TDBNavigator(Form);
-        Navigator->SetParent(Form);
-        Navigator->SetBounds(10, 80, 300, 25);
-        Navigator->SetDataSource(Source);
+        Navigator = MakeNavigator();
         Table->Open();
         Previous = SetMessageDlgHook([this](const String& Msg, TMsgDlgType, TMsgDlgButtons) {
             Asked.push_back(Msg);
+            if (WhileAsked)
+                WhileAsked();
             return Answer;
         });
     }
@@ -59,6 +60,13 @@ class DBCtrlsTest : public ::testing::TestWithParam<TTestEngine>, public testing
         Edit->SetDataSource(Source);
         Edit->SetDataField(Field);
         return Edit;
+    }
+    TDBNavigator* MakeNavigator() {
+        auto* Made = new TDBNavigator(Form);
+        Made->SetParent(Form);
+        Made->SetBounds(10, 80, 300, 25);
+        Made->SetDataSource(Source);
+        return Made;
     }
     void Click(TNavigateBtn Button) { ClickAt(CentreOf(*Navigator, Navigator->ButtonRect(Button))); }
     std::vector<std::string> Stored() {
@@ -77,11 +85,13 @@ class DBCtrlsTest : public ::testing::TestWithParam<TTestEngine>, public testing
 
     std::unique_ptr<TTestDatabase> Db;
     TTable* Table;
+    TDataSource* Source;
     TDBEdit* Name;
     TDBEdit* Visits;
     TDBNavigator* Navigator;
     std::vector<std::string> Asked;
     TModalResult Answer = mrOk;
+    std::function<void()> WhileAsked;  // runs while a question is open, before the answer
     TMessageDlgHook Previous;
 };
 
@@ -170,6 +180,86 @@ TEST_P(DBCtrlsTest, TheNavigatorsButtonsActWhenTheyCanAndAreEnabledOnlyThen) {
     Navigator->SetVisibleButtons({nbPrior, nbNext});
     EXPECT_EQ(Navigator->ButtonRect(nbFirst).Width(), 0);
     EXPECT_EQ(Navigator->ButtonRect(nbPrior).Width() + Navigator->ButtonRect(nbNext).Width(), 300);
+}
+
+// The datasets a form answers for as it closes: those it owns, and those its controls show
+// through data sources of any owner, each once; their pending typing is posted. A dataset
+// the form neither owns nor shows is left as it is.
+TEST_P(DBCtrlsTest, ClosingTheFormPostsTheDataSetsItOwnsAndThoseItsControlsShow) {
+    TComponent Module(nullptr);
+    auto MakeTable = [&] {
+        auto* Made = new TTable(&Module);
+        Made->SetDatabaseName(Db->DatabaseName());
+        Made->SetTableName("customer");
+        Made->Open();
+        return Made;
+    };
+    TTable* Shown = MakeTable();
+    auto* ShownSource = new TDataSource(&Module);
+    ShownSource->SetDataSet(Shown);
+    TDBEdit* ShownName = MakeEdit(ShownSource, "Name", 120);
+    TTable* Unshown = MakeTable();
+    EXPECT_EQ(Form->FormDataSets(), (std::vector<TDataSet*>{Table, Shown}));
+
+    Name->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("x");
+    Shown->Next();
+    ShownName->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("y");
+    Unshown->Edit();
+    Unshown->FieldByName("Visits")->SetAsInteger(9);
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Shown->GetState(), dsBrowse);
+    EXPECT_EQ(Unshown->GetState(), dsEdit);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adamsx:3", "2:Bakery:5"}));
+}
+
+// A post that fails as the form closes keeps the form and the typing; Escape in the edit
+// then drops the record's change, and the form closes without writing.
+TEST_P(DBCtrlsTest, AFailedPostKeepsTheFormUntilEscapeInTheEditDropsTheChange) {
+    Name->SetFocus();
+    Input.Press(VK_END);
+    Input.TypeText("x");
+    Db->Execute("UPDATE customer SET \"Name\" = 'Abbot' WHERE \"Id\" = 1");
+    EXPECT_EQ(testing_support::ErrorOf([&] { Form->CloseQuery(); }),
+              "Record changed by another user");
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    EXPECT_EQ(Name->GetText(), "Adamsx");
+    Input.Press(VK_ESCAPE);
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Abbot:3", "2:Baker:5"}));
+}
+
+// A handler that frees the navigator while a button acts ends the click there: OnClick does
+// not run, and a delete asked about does not happen.
+TEST_P(DBCtrlsTest, AHandlerThatFreesTheNavigatorEndsItsClick) {
+    int Clicks = 0;
+    auto FreeNavigator = [this] { delete std::exchange(Navigator, nullptr); };
+    Table->AfterPost = [&](TDataSet*) { FreeNavigator(); };
+    WhileAsked = FreeNavigator;
+    const struct {
+        const char* Freed;
+        TNavigateBtn Button;
+    } Cases[] = {{"by AfterPost", nbPost}, {"while the delete is asked", nbDelete}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Freed);
+        if (C.Button == nbPost) {
+            Name->SetFocus();
+            Input.Press(VK_END);
+            Input.TypeText("x");
+        }
+        if (Navigator == nullptr)
+            Navigator = MakeNavigator();
+        Navigator->OnClick = [&](TObject*, TNavigateBtn) { ++Clicks; };
+        Click(C.Button);
+        EXPECT_EQ(Navigator, nullptr);
+        EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adamsx:3", "2:Baker:5"}));
+    }
+    EXPECT_EQ(Clicks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBCtrlsTest, ::testing::Values(teSQLite, tePostgreSQL), EngineOf);

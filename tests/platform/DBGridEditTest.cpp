@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/DBGrids.h"
@@ -224,6 +225,62 @@ TEST_P(DBGridEditTest, DeleteAsksAndReadOnlyCellsOpenNoEditor) {
     Keys("'x' F2 Insert");
     EXPECT_FALSE(Grid->GetEditorMode());
     EXPECT_EQ(Table->GetState(), dsBrowse);
+}
+
+// Closing the form posts the record with the typing of the grid's editor; OnCloseQuery may
+// keep the form, and then nothing is posted. A post that fails keeps the form, the record
+// editing as typed; Escape drops the change and the form closes without writing.
+TEST_P(DBGridEditTest, ClosingTheFormPostsTheGridsTypingOrStaysWithIt) {
+    EXPECT_EQ(Keys("Tab 'Bergen'"), "");
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Stored(), (TRows{"1:Adams:Bergen:3", "2:Baker:Rome:5", "3:Carter:Lima:0"}));
+
+    bool MayClose = false;
+    Form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = MayClose; };
+    EXPECT_EQ(Keys("'Narvik'"), "");
+    EXPECT_FALSE(Form->CloseQuery());
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    EXPECT_EQ(Stored()[0], "1:Adams:Bergen:3");
+
+    MayClose = true;
+    Db->Execute("UPDATE customer SET \"City\" = 'Molde' WHERE \"Id\" = 1");
+    EXPECT_EQ(testing_support::ErrorOf([&] { Form->CloseQuery(); }),
+              "Record changed by another user");
+    EXPECT_EQ(Table->GetState(), dsEdit);
+    EXPECT_EQ(Grid->DisplayText(2, Grid->ActiveRecord()), "Narvik");
+    EXPECT_EQ(Keys("Esc"), "");
+    EXPECT_TRUE(Form->CloseQuery());
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Stored()[0], "1:Adams:Molde:3");
+}
+
+// The question before a delete may free the table, or the grid: the key ends there and
+// nothing is deleted.
+TEST_P(DBGridEditTest, AQuestionThatFreesTheTableOrTheGridEndsTheDelete) {
+    TDataSource* Source = Grid->GetDataSource();
+    Grid->OnDeleteConfirm = [&](TCustomDBGrid*, bool& Delete) {
+        delete std::exchange(Table, nullptr);
+        Delete = true;
+    };
+    Keys("CtrlDelete");
+    EXPECT_EQ(Grid->GetDataSource(), Source);
+    EXPECT_EQ(Stored(), AsRead);
+
+    Table = new TTable(Form);
+    Table->SetDatabaseName(Db->DatabaseName());
+    Table->SetTableName("customer");
+    Source->SetDataSet(Table);
+    Table->Open();
+    Grid->SetFocus();
+    Grid->OnDeleteConfirm = [&](TCustomDBGrid*, bool& Delete) {
+        delete std::exchange(Grid, nullptr);
+        Delete = true;
+    };
+    Keys("CtrlDelete");
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Stored(), AsRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBGridEditTest, ::testing::Values(teSQLite, tePostgreSQL),

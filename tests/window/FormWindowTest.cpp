@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -325,6 +326,54 @@ TEST_F(FormWindowTest, AnErrorWhileTheMainWindowClosesIsReportedAndRunStillEnds)
     EXPECT_EQ(Reported, (std::vector<String>{"Unsaved changes"}));
     EXPECT_TRUE(App.Terminated());
     EXPECT_FALSE(Form->GetVisible());
+}
+
+// A control whose paint fails (a handler it calls to learn its text, say): the error reaches
+// the application as a handler's does, once while the paints keep failing, and the window
+// goes on; a paint that fails again after one that succeeded is reported again.
+TEST_F(FormWindowTest, AnErrorWhilePaintingReachesOnExceptionAndTheWindowGoesOn) {
+    class TFailingPaint : public TControl {
+      public:
+        using TControl::TControl;
+        bool Fails = true;
+        int Painted = 0;
+        void Paint(TCanvas&) override {
+            ++Painted;
+            if (Fails)
+                throw Exception("Cannot read the customer's city");
+        }
+    };
+    auto* Failing = new TFailingPaint(Form);
+    Failing->SetParent(Form);
+    Failing->SetBounds(150, 30, 50, 50);
+    std::vector<String> Reported;
+    App.OnException = [&](TObject* Sender, const std::exception& E) {
+        Reported.push_back((Sender == Form ? "form: " : "other: ") + String(E.what()));
+    };
+    auto PaintAgain = [&] {
+        const int Before = Failing->Painted;
+        Failing->Invalidate();
+        // The window repaints at its next update request, a few milliseconds on.
+        for (int I = 0; I < 200 && Failing->Painted == Before; ++I) {
+            App.ProcessMessages();
+            QThread::msleep(5);
+        }
+        App.ProcessMessages();  // the report follows the paint
+        EXPECT_GT(Failing->Painted, Before);
+    };
+    QWindow* Window = ShownWindow();
+    PaintAgain();
+    PaintAgain();
+    EXPECT_EQ(Reported, std::vector<String>{"form: Cannot read the customer's city"});
+    EXPECT_TRUE(Window->isVisible());
+    Failing->Fails = false;
+    PaintAgain();
+    Failing->Fails = true;
+    PaintAgain();
+    EXPECT_EQ(Reported.size(), 2u);
+    Probe->SetFocus();
+    Key(Window, Qt::Key_A, "a");
+    EXPECT_EQ(Probe->GetText(), "a");
 }
 
 TEST_F(FormWindowTest, AFormPaintsToAnImageOfItsSize) {

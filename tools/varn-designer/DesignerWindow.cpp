@@ -846,6 +846,10 @@ void TDesignerWindow::Save() {
 }
 
 void TDesignerWindow::RunForm() {
+    // The form run before goes as a closing form goes: its pending changes posted first,
+    // and when that fails it stays, saying why.
+    if (FRunning != nullptr && !FRunning->CloseQuery())
+        return;
     FRunning = nullptr;
     FRunOwner = std::make_unique<TComponent>(nullptr);
     TComponent* Root = ReadFormText(FDesigner.Document().Text(), FRunOwner.get());

@@ -201,7 +201,8 @@ class TDesignerWindow : public TForm {
     void OpenFile(const String& Path);
     void SaveAs(const String& Path);
     // The designed form, live: read from its text as a program reads it, shown by
-    // OnShowForm (the command's window); the last one made is kept until the next.
+    // OnShowForm (the command's window); the last one made is kept until the next, which
+    // replaces it only once its CloseQuery agrees (its pending changes posted).
     void RunForm();
     TCustomForm* RunningForm() const { return FRunning; }
     std::function<void(TCustomForm& Form)> OnShowForm;

@@ -135,17 +135,23 @@ void TFormDocument::LoadState(const TState& State) {
 }
 
 void TFormDocument::Undo() {
-    if (!CanUndo())
-        return;
-    LoadState(FHistory[--FAt]);
-    FHistory[FAt].Full = WriteFormText(Form());
+    if (CanUndo())
+        MoveTo(FAt - 1);
 }
 
 void TFormDocument::Redo() {
-    if (!CanRedo())
-        return;
-    LoadState(FHistory[++FAt]);
+    if (CanRedo())
+        MoveTo(FAt + 1);
+}
+
+void TFormDocument::MoveTo(size_t At) {
+    // The position follows the form only once it is loaded: a load that fails leaves both
+    // where they were, so that Save writes what the screen shows.
+    FHost.LoadForm(FHistory[At].Stored);
+    FAt = At;
     FHistory[FAt].Full = WriteFormText(Form());
+    if (OnFormReplaced)
+        OnFormReplaced();
 }
 
 }  // namespace designer

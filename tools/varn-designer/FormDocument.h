@@ -62,6 +62,9 @@ class TFormDocument {
     // Starts a history of one state from the form just loaded from Stored.
     void Reset(const String& Stored);
     void LoadState(const TState& State);
+    // Makes the state At of the history the form's. When loading it fails, the error passes
+    // on and the form and the position stay as they were.
+    void MoveTo(size_t At);
     const TObjectBlock& DefaultsOf(const String& ClassName);
 
     TDesignHost& FHost;

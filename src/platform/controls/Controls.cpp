@@ -444,6 +444,8 @@ bool TCustomForm::CloseQuery() {
     bool CanClose = true;
     if (OnCloseQuery)
         OnCloseQuery(this, CanClose);
+    if (CanClose)
+        PostPendingChanges();
     return CanClose;
 }
 

@@ -95,6 +95,7 @@ class TWinControl;
 class TCustomForm;
 class TInput;
 class TCanvas;
+class TDataSet;
 
 // A control: a component with a place on its parent. Left and Top are in the parent's
 // client coordinates; the client area starts at (0, 0).
@@ -318,9 +319,21 @@ class TCustomForm : public TWinControl {
     TNotifyEvent OnInvalidate;
 
     // Whether the form may close now; the window asks before it closes. The inherited one
-    // asks OnCloseQuery, which may say no (to keep unsaved changes, say), and else says yes.
+    // asks OnCloseQuery, which may say no (to keep unsaved changes, say); when it says yes,
+    // the pending changes are posted (PostPendingChanges), and a post that fails passes its
+    // error on: the form stays, and the person's values with it.
     virtual bool CloseQuery();
     TCloseQueryEvent OnCloseQuery;
+
+    // The datasets the form answers for: those it owns, then those its controls show
+    // through their data sources (any published property that refers to a TDataSource);
+    // each once.
+    std::vector<TDataSet*> FormDataSets() const;
+    // Posts the pending change of each open dataset of FormDataSets in turn, the controls'
+    // pending text taken into the record first (CheckBrowseMode); a new record nobody
+    // changed is dropped. Fails with the first post's error, that dataset left editing with
+    // the person's values (those before it stay posted).
+    void PostPendingChanges();
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

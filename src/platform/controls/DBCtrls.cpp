@@ -114,10 +114,16 @@ void TDBEdit::Change() {
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomEdit::KeyDown(Key, Shift);
+    TDataSet* DataSet = FDataLink->GetDataSet();
     if (Key == VK_ESCAPE && FModified) {
         // The field's text comes back; the record keeps what was put into it before.
         TField* Field = GetField();
         ShowFieldText(Field != nullptr ? Field->GetAsString() : String());
+        Key = 0;
+    } else if (Key == VK_ESCAPE && DataSet != nullptr &&
+               (DataSet->GetState() == dsEdit || DataSet->GetState() == dsInsert)) {
+        // With nothing typed, Escape drops the record's changes, as in the grid.
+        DataSet->Cancel();
         Key = 0;
     } else if (Key == VK_RETURN) {
         UpdateData();
@@ -331,6 +337,10 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
     TDataSet* DataSet = ActiveDataSet();
     if (DataSet == nullptr || !FVisibleButtons.Contains(Button) || !ButtonEnabled(Button))
         return;
+    // The dataset's handlers, and the question before a delete, may free the navigator: the
+    // click ends there, asked before the navigator is touched again.
+    TComponentRef<TDBNavigator> Self(nullptr);
+    Self = this;
     switch (Button) {
         case nbFirst:
             DataSet->First();
@@ -351,6 +361,9 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             if (FConfirmDelete &&
                 MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) != mrOk)
                 return;
+            // The navigator, or its dataset, may have gone while the question was open.
+            if (Self.Get() == nullptr || (DataSet = ActiveDataSet()) == nullptr)
+                return;
             DataSet->Delete();
             break;
         case nbEdit:
@@ -366,7 +379,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             DataSet->Refresh();
             break;
     }
-    if (OnClick)
+    if (Self.Get() != nullptr && OnClick)
         OnClick(this, Button);
 }
 

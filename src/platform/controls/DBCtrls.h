@@ -12,8 +12,9 @@ namespace platform {
 // An edit box showing one field of the current record of a data source's dataset. Typing
 // into it edits the record: the first change puts the dataset into edit mode, and the text
 // goes into the field when the record is posted or left, when the edit loses the focus, and
-// on Return. Escape puts the field's text back. Nothing can be typed when the edit, the
-// field or the dataset is read-only. MaxLength follows the field's Size.
+// on Return. Escape puts the field's text back; with nothing typed, it drops the record's
+// changes (Cancel), as in the grid. Nothing can be typed when the edit, the field or the
+// dataset is read-only. MaxLength follows the field's Size.
 class TDBEdit : public TCustomEdit {
   public:
     explicit TDBEdit(TComponent* AOwner);

@@ -200,11 +200,15 @@ void TCustomDBGrid::DeleteCurrentRecord() {
     TDataSet* DataSet = ActiveDataSet();
     if (DataSet->IsEmpty() && DataSet->GetState() != dsInsert)
         return;
-    bool Delete = true;
-    if (FDBOptions.Contains(dgConfirmDelete) && OnDeleteConfirm)
+    if (FDBOptions.Contains(dgConfirmDelete) && OnDeleteConfirm) {
+        // The question may free the grid, or take its dataset away: the key ends there.
+        TComponentRef<TCustomDBGrid> Self(nullptr);
+        Self = this;
+        bool Delete = true;
         OnDeleteConfirm(this, Delete);
-    if (!Delete)
-        return;
+        if (Self.Get() == nullptr || !Delete || (DataSet = ActiveDataSet()) == nullptr)
+            return;
+    }
     DiscardEditor();
     DataSet->Delete();
 }

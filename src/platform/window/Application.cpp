@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -221,6 +222,24 @@ QWindow* TApplication::WindowOf(const TCustomForm& Form) const {
 void TApplication::CloseForm(TCustomForm& Form) {
     if (QWindow* Window = WindowOf(Form))
         Window->close();
+}
+
+bool TApplication::FormMayClose(TCustomForm& Form) {
+    if (&Form == FMainForm) {
+        // Run ends with the main form: no other form may go with a change pending. A handler
+        // may close or free forms meanwhile, so each is looked up again before it is asked.
+        std::vector<const TComponent*> Others;
+        for (const auto& [Shown, Window] : FWindows)
+            if (Shown != &Form)
+                Others.push_back(Shown);
+        for (const TComponent* Other : Others) {
+            auto Found = FWindows.find(Other);
+            if (Found != FWindows.end() && Found->second->Form() != nullptr &&
+                !Found->second->Form()->CloseQuery())
+                return false;
+        }
+    }
+    return Form.CloseQuery();
 }
 
 void TApplication::FormWindowClosed(TCustomForm* Form) {

@@ -58,9 +58,11 @@ class TApplication : public TComponent {
     // Shows Form as a top-level window of its size with its Caption as the title, painting
     // it through its PaintForm and repainting when it asks (OnInvalidate); the window's mouse
     // and keys go through an input layer (TInput) to the form's controls. Showing it again
-    // raises the same window. Closing the window hides the form (and ends Run for the main
-    // form); destroying the form closes its window. Fails with EWindowError before
-    // Initialize.
+    // raises the same window. Closing the window asks the form's CloseQuery, which posts
+    // its pending changes; when that says no or fails (the error reported as
+    // HandleException reports it), the window stays open. Else the form hides (and, for the
+    // main form, Run ends, once every other form shown has agreed to close too); destroying
+    // the form closes its window. Fails with EWindowError before Initialize.
     void ShowForm(TCustomForm& Form);
     // The window showing Form, or null.
     QWindow* WindowOf(const TCustomForm& Form) const;
@@ -96,6 +98,9 @@ class TApplication : public TComponent {
 
   private:
     void FormAdded(TCustomForm* Form);
+    // Whether Form's window may close: the form's CloseQuery, and for the main form, whose
+    // closing ends Run, first that of every other form shown in a window.
+    bool FormMayClose(TCustomForm& Form);
     void FormWindowClosed(TCustomForm* Form);
     // Deletes the window of Form, if any; FormAlive tells whether the form may be touched.
     void ForgetWindow(const TComponent* Form, bool FormAlive);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "platform/core/CodePage.h"
 #include "platform/window/Application.h"
 #include "platform/window/QtCanvas.h"
@@ -131,7 +133,31 @@ void TFormWindow::paintEvent(QPaintEvent*) {
     if (FForm == nullptr)
         return;
     TQtCanvas Canvas(Painter, width(), height());
-    FForm->PaintForm(Canvas);
+    try {
+        FForm->PaintForm(Canvas);
+        FPaintFailed = false;
+    } catch (...) {
+        // Reported once until a paint succeeds again (the next paint would most likely fail
+        // the same way), and after this paint: the report may open a message box, whose
+        // event loop must not run inside a paint.
+        if (!std::exchange(FPaintFailed, true))
+            ReportLater(std::current_exception());
+    }
+}
+
+void TFormWindow::ReportLater(std::exception_ptr Error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, Error] {
+            if (FForm == nullptr)
+                return;
+            try {
+                std::rethrow_exception(Error);
+            } catch (...) {
+                FApplication.HandleException(FForm);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TFormWindow::mousePressEvent(QMouseEvent* Event) {
@@ -207,7 +233,7 @@ bool TFormWindow::event(QEvent* Event) {
         case QEvent::Close: {
             // The form may keep its window open; so does an error while it is asked.
             bool CanClose = FForm == nullptr;
-            Handle([&] { CanClose = FForm->CloseQuery(); });
+            Handle([&] { CanClose = FApplication.FormMayClose(*FForm); });
             if (!CanClose) {
                 Event->ignore();
                 return true;

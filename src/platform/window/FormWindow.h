@@ -3,6 +3,7 @@
 
 #include <QRasterWindow>
 
+#include <exception>
 #include <memory>
 
 #include "platform/controls/Input.h"
@@ -52,10 +53,14 @@ class TFormWindow : public QRasterWindow {
     // application reports it (HandleException).
     template <typename TEvent>
     void Handle(TEvent&& Deliver);
+    // Reports Error as Handle reports an error, once the event loop is back from this
+    // event (unless the window was detached meanwhile).
+    void ReportLater(std::exception_ptr Error);
     TApplication& FApplication;
     TCustomForm* FForm;
     std::unique_ptr<TInput> FInput;
     int FWheelRest = 0;  // wheel turn short of a whole notch, kept for the next event
+    bool FPaintFailed = false;  // the last paint failed, and that was reported
 };
 
 }  // namespace platform

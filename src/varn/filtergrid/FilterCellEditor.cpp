@@ -276,7 +276,12 @@ void TDBFilterGridComboBox::AddScannedValues(TDataSet* DataSet, TField* Field) {
 TDBFilterGridSpeedButton::TDBFilterGridSpeedButton(TDBFilterGrid* AOwner) : TSpeedButton(AOwner) {}
 
 void TDBFilterGridSpeedButton::Click() {
+    // OnClick may free the button, or the grid with it: then the click ends there.
+    TComponentRef<TDBFilterGridSpeedButton> Self(nullptr);
+    Self = this;
     TSpeedButton::Click();
+    if (Self.Get() == nullptr)
+        return;
     static_cast<TDBFilterGrid*>(GetOwner())->DeleteOrClearRow(FRow);
     Hide();
 }
