@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -103,6 +104,61 @@ class TDelayLine {
     bool FEnded = false;
 };
 
+// The codes that a client's untyped first message (after its length) gives: a connection
+// that asks for encryption, or asks to cancel another's statement; anything else starts a
+// session.
+constexpr uint32_t CancelRequestCode = 80877102;
+constexpr uint32_t SslRequestCode = 80877103;
+constexpr uint32_t GssRequestCode = 80877104;
+
+uint32_t BigEndian32(const unsigned char* Bytes) {
+    return static_cast<uint32_t>(Bytes[0]) << 24 | static_cast<uint32_t>(Bytes[1]) << 16 |
+           static_cast<uint32_t>(Bytes[2]) << 8 | Bytes[3];
+}
+
+// The messages of one direction of a connection, read as their bytes pass, in chunks of any
+// size: a typed message is a type byte and a length that counts itself; the untyped ones
+// that a client sends first are a length and a code.
+class TMessageReader {
+  public:
+    explicit TMessageReader(bool Typed) : FTyped(Typed) {}
+    void SetTyped() { FTyped = true; }
+    // Calls Read(Type, Code) for each message whose header the bytes complete: Type 0 and
+    // its code for an untyped message. False for bytes that are no messages.
+    template <typename TRead>
+    bool Feed(const char* Data, size_t Size, TRead&& Read) {
+        while (Size > 0) {
+            if (FSkip > 0) {
+                const size_t Skipped = static_cast<size_t>(std::min<uint64_t>(FSkip, Size));
+                Data += Skipped, Size -= Skipped, FSkip -= Skipped;
+                continue;
+            }
+            const size_t HeaderSize = FTyped ? 5 : 8;
+            const size_t Taken = std::min(HeaderSize - FHeaderSize, Size);
+            std::memcpy(FHeader + FHeaderSize, Data, Taken);
+            FHeaderSize += Taken, Data += Taken, Size -= Taken;
+            if (FHeaderSize < HeaderSize)
+                break;
+            FHeaderSize = 0;
+            const uint32_t Length = BigEndian32(FHeader + (FTyped ? 1 : 0));
+            if (Length < HeaderSize - (FTyped ? 1 : 0))
+                return false;
+            FSkip = Length - (HeaderSize - (FTyped ? 1 : 0));
+            if (FTyped)
+                Read(static_cast<char>(FHeader[0]), 0u);
+            else
+                Read('\0', BigEndian32(FHeader + 4));
+        }
+        return true;
+    }
+
+  private:
+    bool FTyped;
+    unsigned char FHeader[8] = {};
+    size_t FHeaderSize = 0;
+    uint64_t FSkip = 0;  // of the current message's body
+};
+
 }  // namespace
 
 // A client's connection and the proxy's own to the server, each direction read by a thread
@@ -112,6 +168,11 @@ struct TRoundTripProxy::TLink {
     int Client = -1;
     int Server = -1;
     std::atomic<bool> ClientSpoke{false};  // since the server last answered
+    // The requests the server has yet to answer, and the current (or last) flight's number.
+    std::atomic<int> Awaited{0};
+    std::atomic<int64_t> Flight{0};
+    std::atomic<bool> Encrypted{false};  // its messages cannot be read
+    TMessageReader Requests{false}, Answers{true};
     std::thread ToServer, ToClient;
     std::unique_ptr<TDelayLine> ServerLine, ClientLine;  // to the server, to the client
     std::thread ServerDeliverer, ClientDeliverer;
@@ -184,7 +245,12 @@ TRoundTripProxy::~TRoundTripProxy() {
     ::shutdown(FListener, SHUT_RDWR);
     FAcceptor.join();
     ::close(FListener);
-    FLinks.clear();
+    std::vector<std::unique_ptr<TLink>> Links;
+    {
+        std::lock_guard<std::mutex> Guard(FLinksLock);
+        Links.swap(FLinks);
+    }
+    Links.clear();
     std::error_code Ignored;
     std::filesystem::remove_all(FFolder, Ignored);
 }
@@ -204,7 +270,10 @@ void TRoundTripProxy::Accept() {
         if (Link->Server < 0 ||
             ::connect(Link->Server, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0)
             continue;  // the client sees its connection closed
+        // The link is listed before its threads start, so that a cut they make reaches it.
+        std::lock_guard<std::mutex> Guard(FLinksLock);
         TLink& Started = *Link;
+        FLinks.push_back(std::move(Link));
         if (FDelay.count() > 0) {
             Started.ServerLine = std::make_unique<TDelayLine>();
             Started.ClientLine = std::make_unique<TDelayLine>();
@@ -215,14 +284,71 @@ void TRoundTripProxy::Accept() {
         }
         Started.ToServer = std::thread([this, &Started] { Forward(Started, true); });
         Started.ToClient = std::thread([this, &Started] { Forward(Started, false); });
-        std::lock_guard<std::mutex> Guard(FLinksLock);
-        FLinks.push_back(std::move(Link));
     }
+}
+
+void TRoundTripProxy::CutAtFlight(int64_t Flight, TCutMode Mode) {
+    FCutMode = Mode;
+    FCutFlight = Flight;
+}
+
+void TRoundTripProxy::CutEveryConnection() {
+    std::lock_guard<std::mutex> Guard(FLinksLock);
+    FCutFlight = 0;
+    FHasCut = true;
+    for (const std::unique_ptr<TLink>& Link : FLinks) {
+        ::shutdown(Link->Client, SHUT_RDWR);
+        ::shutdown(Link->Server, SHUT_RDWR);
+    }
+}
+
+bool TRoundTripProxy::ReadRequests(TLink& Link, const char* Data, size_t Size) {
+    if (Link.Encrypted)
+        return false;
+    bool CutNow = false;
+    const bool Read = Link.Requests.Feed(Data, Size, [&](char Type, uint32_t Code) {
+        if (Type == '\0') {
+            if (Code == SslRequestCode || Code == GssRequestCode)
+                Link.Encrypted = true;
+            if (Code == CancelRequestCode || Link.Encrypted)
+                return;
+            Link.Requests.SetTyped();  // a session's startup, after which every message is typed
+        } else if (Type != 'Q' && Type != 'S' && Type != 'F') {
+            return;  // a part of a request, or the end of the session
+        }
+        if (Link.Awaited.fetch_add(1) > 0)
+            return;  // the flight under way goes on
+        const int64_t Flight = ++FFlights;
+        Link.Flight = Flight;
+        CutNow = Flight == FCutFlight && FCutMode == cmBeforeRequest;
+    });
+    if (!Read)
+        Link.Encrypted = true;
+    return CutNow;
+}
+
+bool TRoundTripProxy::ReadAnswers(TLink& Link, const char* Data, size_t Size) {
+    if (Link.Encrypted)
+        return false;
+    const bool Cutting = FCutMode == cmAfterAnswer && FCutFlight != 0 &&
+                         Link.Flight == FCutFlight && Link.Awaited > 0;
+    bool Answered = false;
+    // The server is ready for the next request once it has answered every one awaited.
+    const bool Read = Link.Answers.Feed(Data, Size, [&](char Type, uint32_t) {
+        if (Type == 'Z' && Link.Awaited > 0 && --Link.Awaited == 0)
+            Answered = true;
+    });
+    if (!Read)
+        Link.Encrypted = true;
+    if (Cutting && Answered)
+        CutEveryConnection();
+    return Cutting;
 }
 
 // Copies one direction of a link until either side closes, at once or through the
 // direction's delay line. An answer of the server is counted as it arrives, before the
-// client can see it, so a client that has its answer finds it counted.
+// client can see it, so a client that has its answer finds it counted. The flight to cut
+// is cut here: its request, or its answer, is not forwarded.
 void TRoundTripProxy::Forward(TLink& Link, bool FromClient) {
     const int From = FromClient ? Link.Client : Link.Server;
     const int To = FromClient ? Link.Server : Link.Client;
@@ -238,6 +364,12 @@ void TRoundTripProxy::Forward(TLink& Link, bool FromClient) {
             Link.ClientSpoke = true;
         else if (Link.ClientSpoke.exchange(false))
             ++FRoundTrips;
+        if (FromClient && ReadRequests(Link, Buffer, static_cast<size_t>(Read))) {
+            CutEveryConnection();
+            break;
+        }
+        if (!FromClient && ReadAnswers(Link, Buffer, static_cast<size_t>(Read)))
+            continue;
         if (Line != nullptr)
             Line->Push(Buffer, static_cast<size_t>(Read), TDelayLine::TClock::now() + FDelay);
         else if (!WriteAll(To, Buffer, static_cast<size_t>(Read)))

@@ -12,10 +12,12 @@ namespace testing_support {
 
 class TempDatabase {
   public:
-    // Creates the file and runs Sql (several statements) in it.
-    explicit TempDatabase(const std::string& Sql) {
-        std::string Template =
-            (std::filesystem::temp_directory_path() / "varn-test-XXXXXX").string();
+    // Creates the file in a new folder in Parent (the system's temporary folder unless given)
+    // and runs Sql (several statements) in it.
+    explicit TempDatabase(const std::string& Sql, const std::filesystem::path& Parent = {}) {
+        const std::filesystem::path Folder =
+            Parent.empty() ? std::filesystem::temp_directory_path() : Parent;
+        std::string Template = (Folder / "varn-test-XXXXXX").string();
         if (mkdtemp(Template.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         FDirectory = Template;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,7 +59,9 @@ class TTestDatabase {
 
 class TSQLiteTestDatabase : public TTestDatabase {
   public:
-    explicit TSQLiteTestDatabase(const std::string& Sql) : FFile(Sql) {}
+    // The file is made in a new folder in Parent (the system's temporary folder unless given).
+    explicit TSQLiteTestDatabase(const std::string& Sql, const std::filesystem::path& Parent = {})
+        : FFile(Sql, Parent) {}
     std::string DatabaseName() const override { return FFile.Path(); }
     void Execute(const std::string& Sql) override { FFile.Execute(Sql); }
     std::vector<std::string> Column(const std::string& Sql) override { return FFile.Column(Sql); }
