@@ -951,7 +951,7 @@ TEST(DataSetErrors, NameWhatIsMissingAndLeaveNothingOpen) {
     EXPECT_THROW(Closed.Locate("Id", "1", {}), EDatabaseError);
 }
 
-TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
+TEST(ServerFaults, ATableDroppedClosesTheTableAndASessionEndedGoesOnOverANewConnection) {
     testing_support::TPostgresTestDatabase Db(PeopleSql());
     TTable Table(nullptr);
     Table.SetName("People");
@@ -976,20 +976,19 @@ TEST(ServerFaults, TableDroppedOrSessionEndedClosesTheTableAndOpenWorksAgain) {
     Table.Open();
     EXPECT_EQ(Table.RecordCount(), 200);
 
-    // The session ended by the server in the middle of scrolling (a pooler hides that from
-    // its clients: it opens another server connection).
-    if (!testing_support::BehindPooler()) {
-        Table.MoveBy(40);
-        Db.EndDataSetSessions();
-        ExpectFailureThatCloses(
-            [&] {
-                for (int I = 0; I < 200; ++I)
-                    Table.Next();
-            },
-            "terminating connection");
-        Table.Open();
-        EXPECT_EQ(Table.RecordCount(), 200);
-    }
+    // The session ended by the server in the middle of scrolling (an idle timeout, a
+    // restart): outside a transaction, the table goes on over a new connection, from the
+    // record it stood on.
+    Table.MoveBy(40);
+    const String Before = Table.FieldByName("Id")->GetAsString();
+    Db.EndDataSetSessions();
+    int Walked = 0;
+    for (Table.Next(); !Table.GetEOF(); Table.Next())
+        ++Walked;
+    EXPECT_EQ(Walked, 200 - 41);
+    Table.MoveBy(-Walked);
+    EXPECT_EQ(Table.FieldByName("Id")->GetAsString(), Before);
+    EXPECT_EQ(Table.RecordCount(), 200);
 
     // A column dropped elsewhere while the connection remembers the table's columns: the
     // next open reads them again.

@@ -551,6 +551,13 @@ class TSession {
                     "\", which does not say that the transaction ended");
         if (TransactionStep && !TransactionEnded && !FFaults.TransactionMayOutliveAFailure())
             Problem(Step.Name + " failed, yet the transaction still counts as open");
+        // A failure reported for a change that was stored (its answer lost) says it may have
+        // been.
+        const bool Writes = Step.Kind == skPost || Step.Kind == skConflict || Step.Kind == skDelete;
+        if (Writes && After && !Before && !TransactionEnded &&
+            !Mentions(Error, {"may have been stored"}))
+            Problem(Step.Name + " failed with \"" + OneLine(Error) +
+                    "\", though it was stored, and does not say it may have been");
 
         CheckFormAfterFailure(T, Step);
         CheckStoredAfterFailure(Steps, I, Stored, TransactionEnded);
@@ -561,7 +568,7 @@ class TSession {
         FFaults.Heal();
         if (TransactionEnded) {
             const size_t Start = TransactionStart(Steps);
-            if (After) {
+            if (After && Step.Kind == skCommit) {
                 // The commit's work was done: the person sees it once the form is refreshed.
                 FHappened += "; refreshed";
                 ShowStored(T);
@@ -612,8 +619,12 @@ class TSession {
                             T.FieldByName("Name")->GetAsString() + "'");
                 break;
             case skStart:
-            case skCommit:
                 if (State != dsBrowse)
+                    Problem(Step.Name + " failed and left the form " + StateName(State));
+                break;
+            case skCommit:
+                // A failed commit has the form read what is stored, and a read may close it.
+                if (State != dsBrowse && State != dsInactive)
                     Problem(Step.Name + " failed and left the form " + StateName(State));
                 break;
             case skClose:
@@ -672,6 +683,17 @@ class TSession {
     // The person does the failed step again, the failure gone; a change the database already
     // holds may be refused (another user's, it seems), and the person then sees it stored.
     void TryAgain(TTable& T, const TStep& Step, size_t I, bool AlreadyStored) {
+        // Told that a new record may have been stored, the person looks before posting it
+        // again: the form cannot know a key the server drew, and a second post would store the
+        // record twice.
+        if (Step.Kind == skPost && T.GetState() == dsInsert && AlreadyStored) {
+            FHappened += "; stored already, refreshed";
+            ShowStored(T);
+            if (Seen(*FForm).Stored != FClean[I].Stored)
+                Problem(Step.Name + " is stored otherwise than once");
+            ReturnTo(T, FClean[I]);
+            return;
+        }
         const bool Reopened = Step.Kind == skRead && !T.GetActive();
         if (Reopened)
             T.Open();

@@ -377,6 +377,9 @@ class TDataSet : public TComponent {
     virtual void CursorClosed() {}
     // Whether the cursor's connection to its database is known to be lost.
     virtual bool ConnectionLost() const { return false; }
+    // Whether the dataset's connection is in a transaction: a lost session then ends the
+    // transaction, which the person must hear of, rather than a read going on elsewhere.
+    virtual bool ConnectionInTransaction() const { return false; }
     // Writes a record: Old as it was read (null for a new record), New as edited, Changed
     // telling the columns set since; gives the record as the database now holds it (what it
     // made for a new one too). Fails with EDatabaseError, having written nothing.
@@ -430,16 +433,21 @@ class TDataSet : public TComponent {
     // Lets go of what a failed Open made: the cursor, the default fields, the connection.
     void ReleaseFailedOpen();
     bool CursorMove(bool (TCursor::*Move)());
-    // Reads through the cursor (Read(cursor)); a database failing under it leaves the cursor
-    // nothing to read from (a connection lost, a table dropped elsewhere): the dataset closes
-    // and the error passes on.
+    // Reads through the cursor (Read(cursor)). After a lost connection the cursor is made
+    // anew (RenewCursor) and the read tried once more, or, when the loss ended a transaction,
+    // the error passes on with the dataset open outside it; a database failing under it
+    // otherwise leaves the cursor nothing to read from (a table dropped elsewhere, a server
+    // gone): the dataset closes and the error passes on.
     template <typename TRead>
     auto ReadThroughCursor(TRead&& Read) -> decltype(Read(std::declval<TCursor&>()));
     // Searches through the cursor (Search(cursor)); a search the database refuses leaves the
-    // dataset as it was, but one whose connection is lost closes it, as a failed read does:
-    // the cursor has nothing left to search.
+    // dataset as it was, and one whose connection is lost goes as a failed read does.
     template <typename TSearch>
     auto SearchThroughCursor(TSearch&& Search) -> decltype(Search(std::declval<TCursor&>()));
+    // Makes the cursor again, on the record it stood on (on a new connection when its own is
+    // lost), or when OrTheNearest and that is gone (a rolled back insert), on the record after
+    // it, else the last; the links hear nothing. False when that cannot be done.
+    bool RenewCursor(bool OrTheNearest);
     // The cursor a subclass made, wrapped to ask OnFilterRecord when that applies.
     std::unique_ptr<TCursor> MakeCursor(bool InitializeFields);
     // Puts Cursor in place of the open cursor, placed by Place (else on its first record), and
@@ -449,7 +457,8 @@ class TDataSet : public TComponent {
     // Places a new cursor on the current record, when KeepPosition and it is still there.
     std::function<bool(TCursor&)> PlaceOnCurrentRecord(bool KeepPosition) const;
     // The new cursor on the record Row, as written, or the record after it (else the last);
-    // the links hear of it. A failure to read leaves the cursor as it was.
+    // the links hear of it. A failure to read leaves the cursor as it was, but for one that
+    // ended the dataset's transaction, which passes on.
     void ShowWrittenRow(const TRow& Row);
     void CheckEditable() const;
     // Starts editing a copy of the current record, or a new record (Insert and Append).

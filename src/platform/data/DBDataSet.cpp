@@ -380,6 +380,20 @@ void TDataSet::AfterMove(int Distance) {
 
 template <typename TRead>
 auto TDataSet::ReadThroughCursor(TRead&& Read) -> decltype(Read(std::declval<TCursor&>())) {
+    const bool InTransaction = ConnectionInTransaction();
+    try {
+        return Read(*FCursor);
+    } catch (const EDatabaseError&) {
+        const bool TransactionEnded = InTransaction && !ConnectionInTransaction();
+        if (!(TransactionEnded || ConnectionLost()) || !RenewCursor(TransactionEnded)) {
+            CloseAfterFailure();
+            throw;
+        }
+        // The loss ended a transaction: its error is the person's to hear, while the dataset
+        // goes on outside it.
+        if (TransactionEnded)
+            throw;
+    }
     try {
         return Read(*FCursor);
     } catch (const EDatabaseError&) {
@@ -390,12 +404,38 @@ auto TDataSet::ReadThroughCursor(TRead&& Read) -> decltype(Read(std::declval<TCu
 
 template <typename TSearch>
 auto TDataSet::SearchThroughCursor(TSearch&& Search) -> decltype(Search(std::declval<TCursor&>())) {
+    const bool InTransaction = ConnectionInTransaction();
     try {
         return Search(*FCursor);
     } catch (const EDatabaseError&) {
-        if (ConnectionLost())
+        const bool TransactionEnded = InTransaction && !ConnectionInTransaction();
+        if (!(TransactionEnded || ConnectionLost()))
+            throw;
+        if (!RenewCursor(TransactionEnded)) {
             CloseAfterFailure();
-        throw;
+            throw;
+        }
+        if (TransactionEnded)
+            throw;
+    }
+    return ReadThroughCursor(std::forward<TSearch>(Search));
+}
+
+bool TDataSet::RenewCursor(bool OrTheNearest) {
+    // The record the cursor stood on, found again by a new cursor (on a new connection when
+    // the old one is lost); the links hear nothing, since the action that read goes on.
+    try {
+        const bool OnRecord = !IsEmpty();
+        const String Identity = OnRecord ? FCursor->Identity() : String();
+        const TRow Row = OnRecord ? FCursor->Current() : TRow();
+        std::unique_ptr<TCursor> Cursor = MakeCursor(false);
+        if (OnRecord && !Cursor->GotoIdentity(Identity) &&
+            !(OrTheNearest && (Cursor->GotoRowOrAfter(Row) || Cursor->Last())))
+            return false;
+        FCursor = std::move(Cursor);
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
     }
 }
 

@@ -183,9 +183,27 @@ void TDataSet::Post() {
     // Until the database has the record, the dataset stays editing with the user's values.
     // Once it has it, the record is shown before any handler runs, so that whatever a
     // handler does finds the dataset browsing the written record.
+    const bool InTransaction = ConnectionInTransaction();
     TRow Written = WriteEditedRecord();
+    const TDataSetState State = FState;
+    TRow Edited = FEditRow, Old = FOldRow;
+    std::vector<bool> Changed = FChanged;
     LeaveEditing();
-    ShowWrittenRow(Written);
+    try {
+        ShowWrittenRow(Written);
+    } catch (const EDatabaseError&) {
+        if (!InTransaction || ConnectionInTransaction() || !GetActive())
+            throw;
+        // A read after the write ended the transaction the write belonged to: nothing of it
+        // is stored, and the record stays with the person, as a failed post leaves it.
+        FState = State;
+        FEditRow = std::move(Edited);
+        FOldRow = std::move(Old);
+        FChanged = std::move(Changed);
+        CalculateFields();
+        NotifyDataSetChanged();
+        throw;
+    }
     NotifyEditingChanged();
     if (AfterPost)
         AfterPost(this);
@@ -258,15 +276,25 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::ShowWrittenRow(const TRow& Row) {
     // The database holds the change: a failure to read the records again must not undo the
-    // dataset's state, nor report the write as failed. The dataset then keeps the cursor it
-    // had, with the records as they were read before the write, until it is refreshed.
+    // dataset's state, nor report the write as failed. A connection lost outside a
+    // transaction is replaced and the records read once more; if that fails too, the dataset
+    // keeps the cursor it had, with the records as they were read before the write, until it
+    // is refreshed. Only a read that ended the transaction the write belonged to fails: the
+    // write is undone with it.
+    const bool InTransaction = ConnectionInTransaction();
     std::unique_ptr<TCursor> Cursor;
     bool Placed = false;
-    try {
-        Cursor = MakeCursor(false);
-        Placed = Cursor->GotoRowOrAfter(Row) || Cursor->Last();
-    } catch (const EDatabaseError&) {
-        Cursor.reset();
+    for (int Attempt = 0; Attempt < 2 && !Cursor; ++Attempt) {
+        try {
+            Cursor = MakeCursor(false);
+            Placed = Cursor->GotoRowOrAfter(Row) || Cursor->Last();
+        } catch (const EDatabaseError&) {
+            Cursor.reset();
+            if (InTransaction && !ConnectionInTransaction())
+                throw;
+            if (InTransaction || !ConnectionLost())
+                break;
+        }
     }
     if (Cursor) {
         FCursor = std::move(Cursor);

@@ -42,6 +42,9 @@ class TDBDataSet : public TBDEDataSet {
     std::shared_ptr<engine::Connection> Connection();
     void CursorClosed() override { FConnection.reset(); }
     bool ConnectionLost() const override { return FConnection && FConnection->IsBroken(); }
+    bool ConnectionInTransaction() const override {
+        return FConnection && FConnection->InTransaction();
+    }
     // True when the database is a local file (see IsLocalDatabase in DBEngine.h).
     bool IsLocalDatabase() const;
 
