@@ -55,6 +55,8 @@ auth_file = $dir/users.txt
 pool_mode = transaction
 default_pool_size = 2
 max_client_conn = 1000
+# Each test has a role of its own, and so a pool: its server connections close soon after.
+server_idle_timeout = 5
 server_reset_query_always = 1
 logfile = $dir/pgbouncer.log
 pidfile = $dir/pgbouncer.pid
