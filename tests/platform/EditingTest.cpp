@@ -905,6 +905,37 @@ TEST(EditingSessionEnds, ATransactionWhoseSessionEndsIsOverAndNothingOfItIsStore
     EXPECT_EQ(StoredName(1), "Adams");
 }
 
+// A commit after the server ended the transaction's session fails saying the transaction was
+// rolled back, and a rollback then has nothing left to do: neither stores anything.
+TEST(EditingSessionEnds, ACommitOrRollbackAfterTheSessionEndedSaysWhatBecameOfTheTransaction) {
+    testing_support::TPostgresTestDatabase Db(CustomerSql(tePostgreSQL));
+    TTable Table(nullptr);
+    Table.SetDatabaseName(Db.DatabaseName());
+    Table.SetTableName("customer");
+    Table.Open();
+    TDatabase Database(nullptr);
+    Database.SetDatabaseName(Db.DatabaseName());
+    for (const bool Commit : {true, false}) {
+        SCOPED_TRACE(Commit ? "commit" : "rollback");
+        Database.StartTransaction();
+        Table.Edit();
+        Table.FieldByName("Name")->SetAsString("Aaron");
+        Table.Post();
+        Db.EndDataSetSessions();
+        while (Db.Column("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
+                         Db.DatabaseName() + "'")[0] != "0")
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (Commit)
+            EXPECT_THAT(testing_support::ErrorOf([&] { Database.Commit(); }),
+                        ::testing::HasSubstr("the transaction was rolled back"));
+        else
+            Database.Rollback();
+        EXPECT_FALSE(Database.InTransaction());
+        EXPECT_EQ(Db.Column("SELECT \"Name\" FROM customer WHERE \"Id\" = 1")[0], "Adams");
+        EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "Adams");
+    }
+}
+
 // A new connection checks the columns the process remembers of a table in the flight of its
 // next statements: when that flight is a post that the server committed, columns of another
 // table found changed do not report the stored post as failed.

@@ -434,7 +434,7 @@ bool TDataSet::RenewCursor(bool OrTheNearest) {
             return false;
         FCursor = std::move(Cursor);
         return true;
-    } catch (const EDatabaseError&) {
+    } catch (const Exception&) {
         return false;
     }
 }

@@ -4,6 +4,8 @@
 
 #include "platform/data/DBCursor.h"
 
+#include <utility>
+
 namespace platform {
 
 TDataSetState TDataSet::GetState() const {
@@ -186,8 +188,8 @@ void TDataSet::Post() {
     const bool InTransaction = ConnectionInTransaction();
     TRow Written = WriteEditedRecord();
     const TDataSetState State = FState;
-    TRow Edited = FEditRow, Old = FOldRow;
-    std::vector<bool> Changed = FChanged;
+    TRow Edited = std::move(FEditRow), Old = std::move(FOldRow);
+    std::vector<bool> Changed = std::move(FChanged);
     LeaveEditing();
     try {
         ShowWrittenRow(Written);

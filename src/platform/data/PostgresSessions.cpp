@@ -89,6 +89,15 @@ void TSessions::StartTransaction() {
 void TSessions::EndTransaction(const char* Command) {
     if (FTransaction == nullptr)
         throw EDatabaseError("No transaction is active");
+    // A session the server ended before the command took its transaction with it: a
+    // rollback has nothing left to do, a commit fails saying so.
+    if (Ended(*FTransaction)) {
+        if (std::strcmp(Command, "ROLLBACK") == 0) {
+            FTransaction = nullptr;
+            return;
+        }
+        CheckTransaction();
+    }
     TSession& Session = *std::exchange(FTransaction, nullptr);
     TResult Result(PQexec(Session.Conn, Command));
     // A commit whose answer the lost connection took: the server may have committed or not.
