@@ -936,41 +936,5 @@ TEST(EditingSessionEnds, ACommitOrRollbackAfterTheSessionEndedSaysWhatBecameOfTh
     }
 }
 
-// A new connection checks the columns the process remembers of a table in the flight of its
-// next statements: when that flight is a post that the server committed, columns of another
-// table found changed do not report the stored post as failed.
-TEST(EditingServerFaults, APostIsNotReportedFailedForAnotherTablesChangedColumns) {
-    testing_support::TPostgresTestDatabase Db(
-        CustomerSql(tePostgreSQL) +
-        "CREATE TABLE note (\"Id\" INTEGER PRIMARY KEY, \"Text\" VARCHAR(20));"
-        "INSERT INTO note VALUES (1, 'first');");
-    auto MakeTable = [&](TComponent& Owner, const char* Name) {
-        auto* T = new TTable(&Owner);
-        T->SetDatabaseName(Db.DatabaseName());
-        T->SetTableName(Name);
-        T->Open();
-        return T;
-    };
-    {
-        // The process reads the columns of both tables once.
-        TComponent Earlier(nullptr);
-        MakeTable(Earlier, "customer");
-        MakeTable(Earlier, "note");
-    }
-    Db.Execute("ALTER TABLE note ADD COLUMN \"Extra\" INTEGER");
-    TComponent Owner(nullptr);
-    TTable* Customers = MakeTable(Owner, "customer");
-    TTable* Notes = MakeTable(Owner, "note");
-    Customers->Edit();
-    Customers->FieldByName("Name")->SetAsString("Aaron");
-    Customers->Post();
-    EXPECT_EQ(Db.Column("SELECT \"Name\" FROM customer WHERE \"Id\" = 1")[0], "Aaron");
-    EXPECT_EQ(Customers->GetState(), dsBrowse);
-    EXPECT_EQ(Customers->FieldByName("Name")->GetAsString(), "Aaron");
-    Notes->Close();
-    Notes->Open();
-    EXPECT_NE(Notes->FindField("Extra"), nullptr);
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, EditingTest, ::testing::Values(teSQLite, tePostgreSQL),
                          EngineOf);

@@ -424,6 +424,27 @@ TEST_F(PostgresEngine, TableDroppedElsewhere_FailsCleanly) {
     EXPECT_EQ(Ids(*Db, "SELECT 3"), std::vector<int64_t>{3});
 }
 
+// A connection that takes a table's columns from what the process read before checks them in
+// the flight of its next statements: when that flight writes, and the server committed it,
+// another table's columns found changed do not report the stored write as failed; the
+// connection knows them as they are now.
+TEST_F(PostgresEngine, AWriteIsNotFailedForAnotherTablesColumnsFoundChangedInItsFlight) {
+    Db->Execute("CREATE TABLE note (id integer PRIMARY KEY, txt text)");
+    Db->Execute("CREATE TABLE tally (id integer PRIMARY KEY, n integer)");
+    Db->Execute("INSERT INTO tally VALUES (1, 0)");
+    ASSERT_EQ(Db->TableColumns("note").size(), 2u);
+    auto Fresh = engine::ConnectPostgreSQL(BaseConnInfo + " options='-c search_path=" + Schema +
+                                           ",public'");
+    ASSERT_EQ(Fresh->TableColumns("note").size(), 2u);  // from the process's memory
+    Admin->Execute("ALTER TABLE " + Qualified("note") + " ADD COLUMN extra integer");
+    std::vector<engine::TRunResult> Results = Fresh->WriteThenRead(
+        {"UPDATE tally SET n = n + 1 WHERE id = $1 RETURNING n", {Int(1)}}, {});
+    ASSERT_EQ(Results.size(), 1u);
+    EXPECT_EQ(Results[0].Rows, std::vector<TRow>{{Int(1)}});
+    EXPECT_EQ(Ids(*Admin, "SELECT n FROM " + Qualified("tally")), std::vector<int64_t>{1});
+    EXPECT_EQ(Fresh->TableColumns("note").size(), 3u);
+}
+
 TEST_F(PostgresEngine, SessionEndedByServer_FailsCleanlyThenReconnects) {
     auto Prepared = Db->Prepare("SELECT 1");
     int64_t Pid = Rows(*Db, "SELECT pg_backend_pid()")[0][0].Integer;
