@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/Buttons.h"
+#include "platform/controls/DBCtrls.h"
+#include "platform/controls/DBGrids.h"
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "support/TestForm.h"
@@ -332,6 +334,33 @@ TEST_F(FormFixture, HandlersThatDestroyTheTargetEndTheEvent) {
         EXPECT_EQ(Grid, nullptr);
         EXPECT_EQ(Form->GetActiveControl(), nullptr);
     }
+}
+
+// A control's OnMouseDown or OnMouseUp may free it: the press or the release ends there.
+TEST_F(FormFixture, MouseHandlersThatFreeTheirControlEndThePressOrTheRelease) {
+    const struct {
+        const char* Kind;
+        TControl* (*Make)(TForm*);
+    } Kinds[] = {
+        {"string grid", [](TForm* F) -> TControl* { return new TStringGrid(F); }},
+        {"data grid", [](TForm* F) -> TControl* { return new TDBGrid(F); }},
+        {"navigator", [](TForm* F) -> TControl* { return new TDBNavigator(F); }},
+        {"combo box", [](TForm* F) -> TControl* { return new TComboBox(F); }},
+    };
+    for (const auto& K : Kinds)
+        for (bool OnRelease : {false, true}) {
+            SCOPED_TRACE(std::string(K.Kind) + (OnRelease ? ", freed by OnMouseUp" : ", freed by OnMouseDown"));
+            TControl* Control = K.Make(Form);
+            Control->SetParent(Form);
+            Control->SetBounds(10, 10, 300, 100);
+            const TMouseEvent Free = [&](TObject*, TMouseButton, TShiftState, int, int) {
+                delete std::exchange(Control, nullptr);
+            };
+            (OnRelease ? Control->OnMouseUp : Control->OnMouseDown) = Free;
+            Input.Click(20, 20);  // a navigator's first button, a grid's first cell
+            EXPECT_EQ(Control, nullptr);
+            EXPECT_EQ(Form->ControlCount(), 0);
+        }
 }
 
 // In UTF-8 a character may take several bytes: the caret, Backspace and Delete move over

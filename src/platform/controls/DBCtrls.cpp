@@ -384,13 +384,20 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
 }
 
 void TDBNavigator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's mouse handlers may free the navigator: then the press ends there.
+    TDestroyWatch Navigator(this);
     TControl::MouseDown(Button, Shift, X, Y);
+    if (Navigator.Gone())
+        return;
     FPressed = Button == mbLeft ? ButtonAt(X, Y) : -1;
     Invalidate();
 }
 
 void TDBNavigator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TDestroyWatch Navigator(this);
     TControl::MouseUp(Button, Shift, X, Y);
+    if (Navigator.Gone())
+        return;
     const int Pressed = FPressed;
     FPressed = -1;
     Invalidate();

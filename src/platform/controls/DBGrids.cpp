@@ -467,7 +467,11 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseUp may free the grid: then the release ends there.
+    TDestroyWatch Grid(this);
     TCustomGrid::MouseUp(Button, Shift, X, Y);
+    if (Grid.Gone())
+        return;
     int Pressed = FPressedTitle;
     FPressedTitle = -1;
     TGridCoord Cell = MouseCoord(X, Y);

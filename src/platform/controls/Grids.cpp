@@ -502,8 +502,10 @@ void TCustomGrid::KeyPress(char& Key) {
 }
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseDown may free the grid: then the press ends there.
+    TDestroyWatch Grid(this);
     TWinControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft)
+    if (Grid.Gone() || Button != mbLeft)
         return;
     TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows)

@@ -226,7 +226,11 @@ void TCustomComboBox::DefaultKeyPress(char& Key) {
 }
 
 void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseDown may free the box: then the press ends there.
+    TDestroyWatch Box(this);
     TWinControl::MouseDown(Button, Shift, X, Y);
+    if (Box.Gone())
+        return;
     // The button at the right end opens and closes the list.
     if (Button == mbLeft && X >= GetWidth() - 17)
         SetDroppedDown(!FDroppedDown);
