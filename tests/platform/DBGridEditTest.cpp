@@ -316,20 +316,23 @@ TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyThatAddsARecord) {
     }
 }
 
-// AfterPost freeing the grid as Tab past the last cell, or Return with dgEnterMovesDown,
-// leaves the record ends the key there: the record is stored, the next one current.
-TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyThatMovesToTheNextRecord) {
+// AfterPost freeing the grid as Tab past the last cell, Return with dgEnterMovesDown or a
+// click on the next row leaves the record ends the key or the click there: the record is
+// stored, the next one current.
+TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyOrClickThatMovesToTheNextRecord) {
     TDataSource* Source = Grid->GetDataSource();
     Table->AfterPost = [&](TDataSet*) { delete std::exchange(Grid, nullptr); };
     const struct {
         const char* Keys;
+        bool ThenClickTheNextRow;
         TRows Stored;
     } Cases[] = {
-        {"End '7' Tab", {"1:Adams:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
-        {"'Alder' Return", {"1:Alder:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+        {"End '7' Tab", false, {"1:Adams:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+        {"'Alder' Return", false, {"1:Alder:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+        {"'Bell'", true, {"1:Bell:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
     };
     for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Keys);
+        SCOPED_TRACE(std::string(C.Keys) + (C.ThenClickTheNextRow ? " and a click" : ""));
         if (Grid == nullptr) {
             Table->First();
             Grid = new TDBGrid(Form);
@@ -341,6 +344,8 @@ TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyThatMovesToTheNextRecor
         }
         Grid->SetOptions(Grid->GetOptions().Include(dgEnterMovesDown));
         EXPECT_EQ(Keys(C.Keys), "");
+        if (C.ThenClickTheNextRow)
+            ClickAt(CentreOf(*Grid, Grid->CellRect(2, 2)));
         EXPECT_EQ(Grid, nullptr);
         EXPECT_EQ(Stored(), C.Stored);
         EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "2");

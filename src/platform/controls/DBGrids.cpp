@@ -403,9 +403,14 @@ bool TCustomDBGrid::SelectCell(int, int ARow) {
     if (DataSet == nullptr)
         return true;
     // Another row is another record: the dataset moves, and the grid follows it.
+    // Leaving the record posts it, whose handlers may free the grid: then no cell is chosen.
     int Distance = ARow - 1 - FActiveRecord;
-    if (Distance != 0)
+    if (Distance != 0) {
+        TDestroyWatch Grid(this);
         DataSet->MoveBy(Distance);
+        if (Grid.Gone())
+            return false;
+    }
     return ARow - 1 == FActiveRecord;
 }
 
