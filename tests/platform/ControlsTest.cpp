@@ -363,6 +363,22 @@ TEST_F(FormFixture, MouseHandlersThatFreeTheirControlEndThePressOrTheRelease) {
         }
 }
 
+// An edit's OnChange may free it: Delete and a typed character end there.
+TEST_F(FormFixture, AnEditWhoseOnChangeFreesItEndsTheKey) {
+    for (bool Typing : {false, true}) {
+        SCOPED_TRACE(Typing ? "a typed character" : "Delete");
+        auto* Edit = new TEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetText("abc");
+        Edit->SetFocus();
+        Input.Press(VK_HOME);
+        Edit->OnChange = [&](TObject*) { delete std::exchange(Edit, nullptr); };
+        Typing ? Input.TypeText("x") : Input.Press(VK_DELETE);
+        EXPECT_EQ(Edit, nullptr);
+        EXPECT_EQ(Form->GetActiveControl(), nullptr);
+    }
+}
+
 // In UTF-8 a character may take several bytes: the caret, Backspace and Delete move over
 // whole characters in edits and combo boxes alike.
 TEST_F(FormFixture, EditingStepsOverWholeCharactersInUTF8) {

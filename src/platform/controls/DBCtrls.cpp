@@ -90,8 +90,13 @@ void TDBEdit::UpdateData() {
     TField* Field = GetField();
     if (!FModified || Field == nullptr)
         return;
-    if (Field->GetAsString() != GetText())
+    if (Field->GetAsString() != GetText()) {
+        // The field's handlers may free the edit.
+        TDestroyWatch Edit(this);
         Field->SetAsString(GetText());
+        if (Edit.Gone())
+            return;
+    }
     FModified = false;
 }
 
@@ -102,7 +107,11 @@ void TDBEdit::Change() {
         TDataSet* DataSet = FDataLink->GetDataSet();
         if (DataSet != nullptr && DataSet->GetState() == dsBrowse && CanEditField()) {
             const String Typed = GetText();
+            // The dataset's handlers may free the edit: then the typing ends there.
+            TDestroyWatch Edit(this);
             DataSet->Edit();
+            if (Edit.Gone())
+                return;
             if (GetText() != Typed) {  // an empty dataset got a new record
                 SetText(Typed);
                 FModified = true;
@@ -113,7 +122,11 @@ void TDBEdit::Change() {
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the edit: then the key ends there.
+    TDestroyWatch Edit(this);
     TCustomEdit::KeyDown(Key, Shift);
+    if (Edit.Gone())
+        return;
     TDataSet* DataSet = FDataLink->GetDataSet();
     if (Key == VK_ESCAPE && FModified) {
         // The field's text comes back; the record keeps what was put into it before.
@@ -147,8 +160,10 @@ void TDBEdit::DefaultKeyPress(char& Key) {
 void TDBEdit::DoExit() {
     // The typing goes into the field as the focus leaves; a value the field refuses keeps
     // the focus's change but passes its error on, with the text still in the edit.
+    TDestroyWatch Edit(this);
     UpdateData();
-    TCustomEdit::DoExit();
+    if (!Edit.Gone())
+        TCustomEdit::DoExit();
 }
 
 // ---- TDBNavigator ----

@@ -101,7 +101,10 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
                 int End = CharAfter(Text, FSelStart);
                 Text.erase(static_cast<size_t>(FSelStart), static_cast<size_t>(End - FSelStart));
                 int Caret = FSelStart;
+                TDestroyWatch Edit(this);  // OnChange may free the edit
                 SetText(Text);
+                if (Edit.Gone())
+                    return;
                 FSelStart = Caret;
             }
             break;
@@ -119,8 +122,10 @@ void TCustomEdit::DefaultKeyPress(char& Key) {
     // A character beyond MaxLength is not typed (a deletion always is).
     if (FMaxLength > 0 && Text.size() > GetText().size() && CharacterCount(Text) > FMaxLength)
         return;
+    TDestroyWatch Edit(this);  // OnChange may free the edit
     SetText(Text);
-    FSelStart = Caret;
+    if (!Edit.Gone())
+        FSelStart = Caret;
 }
 
 // ---- TCustomComboBox ----
