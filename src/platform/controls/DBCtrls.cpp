@@ -92,9 +92,9 @@ void TDBEdit::UpdateData() {
         return;
     if (Field->GetAsString() != GetText()) {
         // The field's handlers may free the edit.
-        TDestroyWatch Edit(this);
+        TDestroyWatch Self(this);
         Field->SetAsString(GetText());
-        if (Edit.Gone())
+        if (Self.Gone())
             return;
     }
     FModified = false;
@@ -108,9 +108,9 @@ void TDBEdit::Change() {
         if (DataSet != nullptr && DataSet->GetState() == dsBrowse && CanEditField()) {
             const String Typed = GetText();
             // The dataset's handlers may free the edit: then the typing ends there.
-            TDestroyWatch Edit(this);
+            TDestroyWatch Self(this);
             DataSet->Edit();
-            if (Edit.Gone())
+            if (Self.Gone())
                 return;
             if (GetText() != Typed) {  // an empty dataset got a new record
                 SetText(Typed);
@@ -123,9 +123,9 @@ void TDBEdit::Change() {
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
     // The application's OnKeyDown may free the edit: then the key ends there.
-    TDestroyWatch Edit(this);
+    TDestroyWatch Self(this);
     TCustomEdit::KeyDown(Key, Shift);
-    if (Edit.Gone())
+    if (Self.Gone())
         return;
     TDataSet* DataSet = FDataLink->GetDataSet();
     if (Key == VK_ESCAPE && FModified) {
@@ -160,9 +160,9 @@ void TDBEdit::DefaultKeyPress(char& Key) {
 void TDBEdit::DoExit() {
     // The typing goes into the field as the focus leaves; a value the field refuses keeps
     // the focus's change but passes its error on, with the text still in the edit.
-    TDestroyWatch Edit(this);
+    TDestroyWatch Self(this);
     UpdateData();
-    if (!Edit.Gone())
+    if (!Self.Gone())
         TCustomEdit::DoExit();
 }
 
@@ -354,8 +354,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
         return;
     // The dataset's handlers, and the question before a delete, may free the navigator: the
     // click ends there, asked before the navigator is touched again.
-    TComponentRef<TDBNavigator> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     switch (Button) {
         case nbFirst:
             DataSet->First();
@@ -377,7 +376,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
                 MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) != mrOk)
                 return;
             // The navigator, or its dataset, may have gone while the question was open.
-            if (Self.Get() == nullptr || (DataSet = ActiveDataSet()) == nullptr)
+            if (Self.Gone() || (DataSet = ActiveDataSet()) == nullptr)
                 return;
             DataSet->Delete();
             break;
@@ -394,24 +393,24 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             DataSet->Refresh();
             break;
     }
-    if (Self.Get() != nullptr && OnClick)
+    if (!Self.Gone() && OnClick)
         OnClick(this, Button);
 }
 
 void TDBNavigator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     // The application's mouse handlers may free the navigator: then the press ends there.
-    TDestroyWatch Navigator(this);
+    TDestroyWatch Self(this);
     TControl::MouseDown(Button, Shift, X, Y);
-    if (Navigator.Gone())
+    if (Self.Gone())
         return;
     FPressed = Button == mbLeft ? ButtonAt(X, Y) : -1;
     Invalidate();
 }
 
 void TDBNavigator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TDestroyWatch Navigator(this);
+    TDestroyWatch Self(this);
     TControl::MouseUp(Button, Shift, X, Y);
-    if (Navigator.Gone())
+    if (Self.Gone())
         return;
     const int Pressed = FPressed;
     FPressed = -1;

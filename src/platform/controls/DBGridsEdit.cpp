@@ -90,10 +90,10 @@ void TCustomDBGrid::EditorKeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
             if (FDBOptions.Contains(dgEnterMovesDown)) {
                 // Leaving the record posts it, whose handlers may free the grid.
-                TDestroyWatch Grid(this);
+                TDestroyWatch Self(this);
                 if (TDataSet* DataSet = ActiveDataSet())
                     DataSet->MoveBy(1);
-                if (Grid.Gone())
+                if (Self.Gone())
                     return;
             }
             ShowEditorIfAlways();
@@ -143,9 +143,9 @@ bool TCustomDBGrid::EditingKeyDown(Word Key, TShiftState Shift) {
             if (!MayEdit || !Shift.Empty())
                 return false;
             // The dataset's handlers (AfterInsert, OnNewRecord) may free the grid.
-            TDestroyWatch Grid(this);
+            TDestroyWatch Self(this);
             DataSet->Insert();
-            if (!Grid.Gone())
+            if (!Self.Gone())
                 ShowEditorIfAlways();
             return true;
         }
@@ -169,10 +169,10 @@ bool TCustomDBGrid::EditingKeyDown(Word Key, TShiftState Shift) {
                 (DataSet->GetState() == dsInsert && !DataSet->GetModified()))
                 return false;
             // The dataset's handlers (AfterPost, AfterInsert, OnNewRecord) may free the grid.
-            TDestroyWatch Grid(this);
-            if (DataSet->MoveBy(1) == 0 && DataSet->GetEOF() && !Grid.Gone()) {
+            TDestroyWatch Self(this);
+            if (DataSet->MoveBy(1) == 0 && DataSet->GetEOF() && !Self.Gone()) {
                 DataSet->Append();
-                if (!Grid.Gone())
+                if (!Self.Gone())
                     ShowEditorIfAlways();
             }
             return true;
@@ -203,9 +203,9 @@ void TCustomDBGrid::MoveAcross(bool Back) {
     } else if (TDataSet* DataSet = ActiveDataSet()) {
         // Beyond the row's last (first) cell: the next (previous) record's first (last).
         // Leaving the record posts it, whose handlers may free the grid.
-        TDestroyWatch Grid(this);
+        TDestroyWatch Self(this);
         const bool Moved = DataSet->MoveBy(Back ? -1 : 1) != 0;
-        if (Grid.Gone())
+        if (Self.Gone())
             return;
         if (Moved)
             SetCol(Back ? Last : First);
@@ -219,11 +219,10 @@ void TCustomDBGrid::DeleteCurrentRecord() {
         return;
     if (FDBOptions.Contains(dgConfirmDelete) && OnDeleteConfirm) {
         // The question may free the grid, or take its dataset away: the key ends there.
-        TComponentRef<TCustomDBGrid> Self(nullptr);
-        Self = this;
+        TDestroyWatch Self(this);
         bool Delete = true;
         OnDeleteConfirm(this, Delete);
-        if (Self.Get() == nullptr || !Delete || (DataSet = ActiveDataSet()) == nullptr)
+        if (Self.Gone() || !Delete || (DataSet = ActiveDataSet()) == nullptr)
             return;
     }
     DiscardEditor();

@@ -283,10 +283,9 @@ TDBFilterGridSpeedButton::TDBFilterGridSpeedButton(TDBFilterGrid* AOwner) : TSpe
 
 void TDBFilterGridSpeedButton::Click() {
     // OnClick may free the button, or the grid with it: then the click ends there.
-    TComponentRef<TDBFilterGridSpeedButton> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     TSpeedButton::Click();
-    if (Self.Get() == nullptr)
+    if (Self.Gone())
         return;
     static_cast<TDBFilterGrid*>(GetOwner())->DeleteOrClearRow(FRow);
     Hide();
