@@ -160,6 +160,7 @@ void TDBEdit::DefaultKeyPress(char& Key) {
 void TDBEdit::DoExit() {
     // The typing goes into the field as the focus leaves; a value the field refuses keeps
     // the focus's change but passes its error on, with the text still in the edit.
+    // The field's handlers may free the edit: then OnExit does not run.
     TDestroyWatch Self(this);
     UpdateData();
     if (!Self.Gone())
