@@ -358,6 +358,51 @@ TEST_F(FilterGridControlTest, AClickHandlerThatFreesTheButtonOrItsGridEndsTheCli
     }
 }
 
+// A key or pick handler of the grid or of its editor may free the grid (and the editor
+// with it): the key or the pick ends there.
+TEST_F(FilterGridControlTest, AHandlerThatFreesTheGridEndsItsKeyOrTheEditorsPick) {
+    auto FreeGrid = [&] { delete std::exchange(Grid, nullptr); };
+    const struct {
+        const char* Freed;
+        bool InEditor;
+        Word Key;
+        TShiftState Shift;
+    } Cases[] = {
+        {"by the grid's OnKeyDown at Return", false, VK_RETURN, {}},
+        {"by the grid's OnKeyDown at Ctrl+Delete", false, VK_DELETE, {ssCtrl}},
+        {"by the editor's OnKeyDown at Return", true, VK_RETURN, {}},
+        {"by the editor's OnKeyDown at Escape", true, VK_ESCAPE, {}},
+        {"by the editor's OnClick as Down picks the next entry", true, VK_DOWN, {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Freed);
+        if (Grid == nullptr) {
+            Grid = new TDBFilterGrid(Form);
+            Grid->SetParent(Form);
+            Grid->SetBounds(10, 10, Grid->GetWidth(), 300);
+        }
+        SetRows({{"Name", "=", "x", ""}});
+        FocusGridByClick();
+        for (int Column = 0; Column < 3; ++Column)  // to the link word, which has a list
+            Input.Press(VK_RIGHT);
+        if (!C.InEditor) {
+            Grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { FreeGrid(); };
+        } else {
+            Input.Press(VK_RETURN);
+            ASSERT_TRUE(Editor()->Focused());
+            if (C.Key == VK_DOWN) {
+                Input.Press(VK_DOWN);  // opens the list
+                ASSERT_TRUE(Editor()->GetDroppedDown());
+                Editor()->OnClick = [&](TObject*) { FreeGrid(); };
+            } else
+                Editor()->OnKeyDown = [&](TObject*, Word&, TShiftState) { FreeGrid(); };
+        }
+        Input.Press(C.Key, C.Shift);
+        EXPECT_EQ(Grid, nullptr);
+        EXPECT_EQ(Form->ControlCount(), 0);
+    }
+}
+
 TEST_F(FilterGridControlTest, DeletingARowFirstWritesTheEditorsTextIntoItsOwnRow) {
     SetRows({{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}});
     FocusGridByClick();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/Buttons.h"
+#include "platform/controls/DBCtrls.h"
+#include "platform/controls/DBGrids.h"
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "support/TestForm.h"
@@ -330,6 +332,49 @@ TEST_F(FormFixture, HandlersThatDestroyTheTargetEndTheEvent) {
         Grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { delete std::exchange(Grid, nullptr); };
         Input.Press(Key);
         EXPECT_EQ(Grid, nullptr);
+        EXPECT_EQ(Form->GetActiveControl(), nullptr);
+    }
+}
+
+// A control's OnMouseDown or OnMouseUp may free it: the press or the release ends there.
+TEST_F(FormFixture, MouseHandlersThatFreeTheirControlEndThePressOrTheRelease) {
+    const struct {
+        const char* Kind;
+        TControl* (*Make)(TForm*);
+    } Kinds[] = {
+        {"string grid", [](TForm* F) -> TControl* { return new TStringGrid(F); }},
+        {"data grid", [](TForm* F) -> TControl* { return new TDBGrid(F); }},
+        {"navigator", [](TForm* F) -> TControl* { return new TDBNavigator(F); }},
+        {"combo box", [](TForm* F) -> TControl* { return new TComboBox(F); }},
+    };
+    for (const auto& K : Kinds)
+        for (bool OnRelease : {false, true}) {
+            SCOPED_TRACE(std::string(K.Kind) + (OnRelease ? ", freed by OnMouseUp" : ", freed by OnMouseDown"));
+            TControl* Control = K.Make(Form);
+            Control->SetParent(Form);
+            Control->SetBounds(10, 10, 300, 100);
+            const TMouseEvent Free = [&](TObject*, TMouseButton, TShiftState, int, int) {
+                delete std::exchange(Control, nullptr);
+            };
+            (OnRelease ? Control->OnMouseUp : Control->OnMouseDown) = Free;
+            Input.Click(20, 20);  // a navigator's first button, a grid's first cell
+            EXPECT_EQ(Control, nullptr);
+            EXPECT_EQ(Form->ControlCount(), 0);
+        }
+}
+
+// An edit's OnChange may free it: Delete and a typed character end there.
+TEST_F(FormFixture, AnEditWhoseOnChangeFreesItEndsTheKey) {
+    for (bool Typing : {false, true}) {
+        SCOPED_TRACE(Typing ? "a typed character" : "Delete");
+        auto* Edit = new TEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetText("abc");
+        Edit->SetFocus();
+        Input.Press(VK_HOME);
+        Edit->OnChange = [&](TObject*) { delete std::exchange(Edit, nullptr); };
+        Typing ? Input.TypeText("x") : Input.Press(VK_DELETE);
+        EXPECT_EQ(Edit, nullptr);
         EXPECT_EQ(Form->GetActiveControl(), nullptr);
     }
 }

@@ -262,4 +262,52 @@ TEST_P(DBCtrlsTest, AHandlerThatFreesTheNavigatorEndsItsClick) {
     EXPECT_EQ(Clicks, 0);
 }
 
+// A handler that frees the edit while it acts on a key, a typed character or the focus
+// leaving ends that there; the record keeps what reached it, and nothing is stored.
+TEST_P(DBCtrlsTest, AHandlerThatFreesTheEditEndsWhatItDoes) {
+    TField* Field = Table->FieldByName("Name");
+    auto FreeName = [this] { delete std::exchange(Name, nullptr); };
+    const struct {
+        const char* Freed;
+        std::function<void()> Setup, Act;
+        const char* Record;  // the record's Name afterwards
+        TDataSetState State;
+    } Cases[] = {
+        {"by OnKeyDown",
+         [&] { Name->OnKeyDown = [&](TObject*, Word&, TShiftState) { FreeName(); }; },
+         [&] { Input.Press(VK_ESCAPE); }, "Adams", dsBrowse},
+        {"by AfterEdit as typing starts", [&] { Table->AfterEdit = [&](TDataSet*) { FreeName(); }; },
+         [&] { Input.TypeText("x"); }, "Adams", dsEdit},
+        {"by the field's OnChange at Return", [&] { Field->OnChange = [&](TField*) { FreeName(); }; },
+         [&] {
+             Input.TypeText("x");
+             Input.Press(VK_RETURN);
+         },
+         "Adamsx", dsEdit},
+        {"by the field's OnChange as the focus leaves",
+         [&] { Field->OnChange = [&](TField*) { FreeName(); }; },
+         [&] {
+             Input.TypeText("x");
+             Visits->SetFocus();
+         },
+         "Adamsx", dsEdit},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Freed);
+        if (Name == nullptr)
+            Name = MakeEdit(Source, "Name", 10);
+        Name->SetFocus();
+        Input.Press(VK_END);
+        C.Setup();
+        C.Act();
+        Table->AfterEdit = nullptr;
+        Field->OnChange = nullptr;
+        EXPECT_EQ(Name, nullptr);
+        EXPECT_EQ(Field->GetAsString(), C.Record);
+        EXPECT_EQ(Table->GetState(), C.State);
+        Table->Cancel();
+        EXPECT_EQ(Stored(), (std::vector<std::string>{"1:Adams:3", "2:Baker:5"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DBCtrlsTest, ::testing::Values(teSQLite, tePostgreSQL), EngineOf);

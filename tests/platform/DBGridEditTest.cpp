@@ -283,5 +283,74 @@ TEST_P(DBGridEditTest, AQuestionThatFreesTheTableOrTheGridEndsTheDelete) {
     EXPECT_EQ(Stored(), AsRead);
 }
 
+// A dataset's handler that frees the grid while Insert, or Down on the last record, starts
+// a new record ends the key there: the record stays with the dataset, nothing is stored.
+TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyThatAddsARecord) {
+    TDataSource* Source = Grid->GetDataSource();
+    const struct {
+        const char* Keys;
+        TDataSetNotifyEvent TDataSet::*Handler;
+        const char* Freed;
+    } Cases[] = {
+        {"Insert", &TDataSet::AfterInsert, "by AfterInsert"},
+        {"Insert", &TDataSet::OnNewRecord, "by OnNewRecord"},
+        {"CtrlEnd Down", &TDataSet::AfterInsert, "by AfterInsert"},
+        {"CtrlEnd Down", &TDataSet::OnNewRecord, "by OnNewRecord"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Keys) + ", the grid freed " + C.Freed);
+        if (Grid == nullptr) {
+            Grid = new TDBGrid(Form);
+            Grid->SetParent(Form);
+            Grid->SetBounds(10, 10, 600, 300);
+            Grid->SetDataSource(Source);
+            Grid->SetFocus();
+        }
+        Table->*C.Handler = [&](TDataSet*) { delete std::exchange(Grid, nullptr); };
+        EXPECT_EQ(Keys(C.Keys), "");
+        Table->*C.Handler = nullptr;
+        EXPECT_EQ(Grid, nullptr);
+        EXPECT_EQ(Table->GetState(), dsInsert);
+        Table->Cancel();
+        EXPECT_EQ(Stored(), AsRead);
+    }
+}
+
+// AfterPost freeing the grid as Tab past the last cell, Return with dgEnterMovesDown or a
+// click on the next row leaves the record ends the key or the click there: the record is
+// stored, the next one current.
+TEST_P(DBGridEditTest, AHandlerThatFreesTheGridEndsTheKeyOrClickThatMovesToTheNextRecord) {
+    TDataSource* Source = Grid->GetDataSource();
+    Table->AfterPost = [&](TDataSet*) { delete std::exchange(Grid, nullptr); };
+    const struct {
+        const char* Keys;
+        bool ThenClickTheNextRow;
+        TRows Stored;
+    } Cases[] = {
+        {"End '7' Tab", false, {"1:Adams:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+        {"'Alder' Return", false, {"1:Alder:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+        {"'Bell'", true, {"1:Bell:Oslo:7", "2:Baker:Rome:5", "3:Carter:Lima:0"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Keys) + (C.ThenClickTheNextRow ? " and a click" : ""));
+        if (Grid == nullptr) {
+            Table->First();
+            Grid = new TDBGrid(Form);
+            Grid->SetParent(Form);
+            Grid->SetBounds(10, 10, 600, 300);
+            Grid->SetDataSource(Source);
+            Grid->SetCol(2);
+            Grid->SetFocus();
+        }
+        Grid->SetOptions(Grid->GetOptions().Include(dgEnterMovesDown));
+        EXPECT_EQ(Keys(C.Keys), "");
+        if (C.ThenClickTheNextRow)
+            ClickAt(CentreOf(*Grid, Grid->CellRect(2, 2)));
+        EXPECT_EQ(Grid, nullptr);
+        EXPECT_EQ(Stored(), C.Stored);
+        EXPECT_EQ(Table->FieldByName("Id")->GetAsString(), "2");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DBGridEditTest, ::testing::Values(teSQLite, tePostgreSQL),
                          EngineOf);

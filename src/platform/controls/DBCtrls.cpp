@@ -90,8 +90,13 @@ void TDBEdit::UpdateData() {
     TField* Field = GetField();
     if (!FModified || Field == nullptr)
         return;
-    if (Field->GetAsString() != GetText())
+    if (Field->GetAsString() != GetText()) {
+        // The field's handlers may free the edit.
+        TDestroyWatch Self(this);
         Field->SetAsString(GetText());
+        if (Self.Gone())
+            return;
+    }
     FModified = false;
 }
 
@@ -102,7 +107,11 @@ void TDBEdit::Change() {
         TDataSet* DataSet = FDataLink->GetDataSet();
         if (DataSet != nullptr && DataSet->GetState() == dsBrowse && CanEditField()) {
             const String Typed = GetText();
+            // The dataset's handlers may free the edit: then the typing ends there.
+            TDestroyWatch Self(this);
             DataSet->Edit();
+            if (Self.Gone())
+                return;
             if (GetText() != Typed) {  // an empty dataset got a new record
                 SetText(Typed);
                 FModified = true;
@@ -113,7 +122,11 @@ void TDBEdit::Change() {
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the edit: then the key ends there.
+    TDestroyWatch Self(this);
     TCustomEdit::KeyDown(Key, Shift);
+    if (Self.Gone())
+        return;
     TDataSet* DataSet = FDataLink->GetDataSet();
     if (Key == VK_ESCAPE && FModified) {
         // The field's text comes back; the record keeps what was put into it before.
@@ -147,8 +160,11 @@ void TDBEdit::DefaultKeyPress(char& Key) {
 void TDBEdit::DoExit() {
     // The typing goes into the field as the focus leaves; a value the field refuses keeps
     // the focus's change but passes its error on, with the text still in the edit.
+    // The field's handlers may free the edit: then OnExit does not run.
+    TDestroyWatch Self(this);
     UpdateData();
-    TCustomEdit::DoExit();
+    if (!Self.Gone())
+        TCustomEdit::DoExit();
 }
 
 // ---- TDBNavigator ----
@@ -339,8 +355,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
         return;
     // The dataset's handlers, and the question before a delete, may free the navigator: the
     // click ends there, asked before the navigator is touched again.
-    TComponentRef<TDBNavigator> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     switch (Button) {
         case nbFirst:
             DataSet->First();
@@ -362,7 +377,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
                 MessageDlg("Delete record?", mtConfirmation, mbOKCancel, 0) != mrOk)
                 return;
             // The navigator, or its dataset, may have gone while the question was open.
-            if (Self.Get() == nullptr || (DataSet = ActiveDataSet()) == nullptr)
+            if (Self.Gone() || (DataSet = ActiveDataSet()) == nullptr)
                 return;
             DataSet->Delete();
             break;
@@ -379,18 +394,25 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
             DataSet->Refresh();
             break;
     }
-    if (Self.Get() != nullptr && OnClick)
+    if (!Self.Gone() && OnClick)
         OnClick(this, Button);
 }
 
 void TDBNavigator::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's mouse handlers may free the navigator: then the press ends there.
+    TDestroyWatch Self(this);
     TControl::MouseDown(Button, Shift, X, Y);
+    if (Self.Gone())
+        return;
     FPressed = Button == mbLeft ? ButtonAt(X, Y) : -1;
     Invalidate();
 }
 
 void TDBNavigator::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TDestroyWatch Self(this);
     TControl::MouseUp(Button, Shift, X, Y);
+    if (Self.Gone())
+        return;
     const int Pressed = FPressed;
     FPressed = -1;
     Invalidate();

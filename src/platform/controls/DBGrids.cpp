@@ -403,9 +403,14 @@ bool TCustomDBGrid::SelectCell(int, int ARow) {
     if (DataSet == nullptr)
         return true;
     // Another row is another record: the dataset moves, and the grid follows it.
+    // Leaving the record posts it, whose handlers may free the grid: then no cell is chosen.
     int Distance = ARow - 1 - FActiveRecord;
-    if (Distance != 0)
+    if (Distance != 0) {
+        TDestroyWatch Self(this);
         DataSet->MoveBy(Distance);
+        if (Self.Gone())
+            return false;
+    }
     return ARow - 1 == FActiveRecord;
 }
 
@@ -419,10 +424,9 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     // The application's OnKeyDown first; it may free the grid, which ends the key there.
-    TComponentRef<TCustomDBGrid> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     TWinControl::KeyDown(Key, Shift);
-    if (Self.Get() == nullptr || Key == 0 || ActiveDataSet() == nullptr)
+    if (Self.Gone() || Key == 0 || ActiveDataSet() == nullptr)
         return;
     if (!EditingKeyDown(Key, Shift) && RecordKey)
         MoveByKey(Key, Shift);
@@ -467,7 +471,11 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseUp may free the grid: then the release ends there.
+    TDestroyWatch Self(this);
     TCustomGrid::MouseUp(Button, Shift, X, Y);
+    if (Self.Gone())
+        return;
     int Pressed = FPressedTitle;
     FPressedTitle = -1;
     TGridCoord Cell = MouseCoord(X, Y);

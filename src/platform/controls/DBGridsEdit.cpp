@@ -89,8 +89,12 @@ void TCustomDBGrid::EditorKeyDown(Word& Key, TShiftState Shift) {
             HideEditor();
             Key = 0;
             if (FDBOptions.Contains(dgEnterMovesDown)) {
+                // Leaving the record posts it, whose handlers may free the grid.
+                TDestroyWatch Self(this);
                 if (TDataSet* DataSet = ActiveDataSet())
                     DataSet->MoveBy(1);
+                if (Self.Gone())
+                    return;
             }
             ShowEditorIfAlways();
             return;
@@ -135,12 +139,16 @@ bool TCustomDBGrid::EditingKeyDown(Word Key, TShiftState Shift) {
                 return false;
             DataSet->Cancel();
             return true;
-        case VK_INSERT:
+        case VK_INSERT: {
             if (!MayEdit || !Shift.Empty())
                 return false;
+            // The dataset's handlers (AfterInsert, OnNewRecord) may free the grid.
+            TDestroyWatch Self(this);
             DataSet->Insert();
-            ShowEditorIfAlways();
+            if (!Self.Gone())
+                ShowEditorIfAlways();
             return true;
+        }
         case VK_DELETE:
             if (!MayEdit || !Shift.Contains(ssCtrl))
                 return false;
@@ -154,17 +162,21 @@ bool TCustomDBGrid::EditingKeyDown(Word Key, TShiftState Shift) {
                 return true;
             }
             return false;
-        case VK_DOWN:
+        case VK_DOWN: {
             // Down on the last record appends one, unless a new record nobody changed is
             // there already.
             if (!MayEdit || !Shift.Empty() || DataSet->IsEmpty() ||
                 (DataSet->GetState() == dsInsert && !DataSet->GetModified()))
                 return false;
-            if (DataSet->MoveBy(1) == 0 && DataSet->GetEOF()) {
+            // The dataset's handlers (AfterPost, AfterInsert, OnNewRecord) may free the grid.
+            TDestroyWatch Self(this);
+            if (DataSet->MoveBy(1) == 0 && DataSet->GetEOF() && !Self.Gone()) {
                 DataSet->Append();
-                ShowEditorIfAlways();
+                if (!Self.Gone())
+                    ShowEditorIfAlways();
             }
             return true;
+        }
         case VK_TAB:
             if (!FDBOptions.Contains(dgTabs))
                 return false;
@@ -190,7 +202,12 @@ void TCustomDBGrid::MoveAcross(bool Back) {
         SetCol(Col);
     } else if (TDataSet* DataSet = ActiveDataSet()) {
         // Beyond the row's last (first) cell: the next (previous) record's first (last).
-        if (DataSet->MoveBy(Back ? -1 : 1) != 0)
+        // Leaving the record posts it, whose handlers may free the grid.
+        TDestroyWatch Self(this);
+        const bool Moved = DataSet->MoveBy(Back ? -1 : 1) != 0;
+        if (Self.Gone())
+            return;
+        if (Moved)
             SetCol(Back ? Last : First);
     }
     ShowEditorIfAlways();
@@ -202,11 +219,10 @@ void TCustomDBGrid::DeleteCurrentRecord() {
         return;
     if (FDBOptions.Contains(dgConfirmDelete) && OnDeleteConfirm) {
         // The question may free the grid, or take its dataset away: the key ends there.
-        TComponentRef<TCustomDBGrid> Self(nullptr);
-        Self = this;
+        TDestroyWatch Self(this);
         bool Delete = true;
         OnDeleteConfirm(this, Delete);
-        if (Self.Get() == nullptr || !Delete || (DataSet = ActiveDataSet()) == nullptr)
+        if (Self.Gone() || !Delete || (DataSet = ActiveDataSet()) == nullptr)
             return;
     }
     DiscardEditor();

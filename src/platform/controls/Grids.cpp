@@ -432,10 +432,9 @@ void TCustomGrid::RowMoved(int, int) {}
 
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     // The application's OnKeyDown may free the grid: then the key ends there.
-    TComponentRef<TCustomGrid> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     TWinControl::KeyDown(Key, Shift);
-    if (Self.Get() == nullptr)
+    if (Self.Gone())
         return;
     int Col = FCurrent.X;
     int Row = FCurrent.Y;
@@ -502,8 +501,10 @@ void TCustomGrid::KeyPress(char& Key) {
 }
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseDown may free the grid: then the press ends there.
+    TDestroyWatch Self(this);
     TWinControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft)
+    if (Self.Gone() || Button != mbLeft)
         return;
     TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows)

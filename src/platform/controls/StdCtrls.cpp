@@ -101,7 +101,10 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
                 int End = CharAfter(Text, FSelStart);
                 Text.erase(static_cast<size_t>(FSelStart), static_cast<size_t>(End - FSelStart));
                 int Caret = FSelStart;
+                TDestroyWatch Self(this);  // OnChange may free the edit
                 SetText(Text);
+                if (Self.Gone())
+                    return;
                 FSelStart = Caret;
             }
             break;
@@ -119,8 +122,10 @@ void TCustomEdit::DefaultKeyPress(char& Key) {
     // A character beyond MaxLength is not typed (a deletion always is).
     if (FMaxLength > 0 && Text.size() > GetText().size() && CharacterCount(Text) > FMaxLength)
         return;
+    TDestroyWatch Self(this);  // OnChange may free the edit
     SetText(Text);
-    FSelStart = Caret;
+    if (!Self.Gone())
+        FSelStart = Caret;
 }
 
 // ---- TCustomComboBox ----
@@ -226,7 +231,11 @@ void TCustomComboBox::DefaultKeyPress(char& Key) {
 }
 
 void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The application's OnMouseDown may free the box: then the press ends there.
+    TDestroyWatch Self(this);
     TWinControl::MouseDown(Button, Shift, X, Y);
+    if (Self.Gone())
+        return;
     // The button at the right end opens and closes the list.
     if (Button == mbLeft && X >= GetWidth() - 17)
         SetDroppedDown(!FDroppedDown);

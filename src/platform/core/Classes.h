@@ -157,6 +157,18 @@ class TComponent : public TPersistent {
     TComponentState FComponentState;
 };
 
+// Watches a component across a call that may free it (an application's handler, or a
+// dataset's action that runs handlers): Gone() says whether it was freed, so that the caller
+// ends there instead of touching it again.
+class TDestroyWatch {
+  public:
+    explicit TDestroyWatch(TComponent* Watched) { FWatched = Watched; }
+    bool Gone() const { return FWatched.Get() == nullptr; }
+
+  private:
+    TComponentRef<TComponent> FWatched{nullptr};
+};
+
 // The 0-based position of Item in List, or -1 when it is not there.
 template <typename T>
 int IndexOfItem(const std::vector<T*>& List, const T* Item) {

@@ -155,7 +155,11 @@ void TDBFilterGrid::KeyDown(Word& Key, TShiftState Shift) {
         HideCellEditor();
     }
     // The grid's own handling: the application's OnKeyDown, then the current cell moves.
+    // OnKeyDown may free the grid: then the key ends there.
+    TDestroyWatch Self(this);
     TStringGrid::KeyDown(Key, Shift);
+    if (Self.Gone())
+        return;
     // Return opens the editor on the current cell; Ctrl+Delete deletes or clears the row.
     if (Key == VK_RETURN && FEditor != nullptr) {
         HideEditor();

@@ -112,9 +112,11 @@ void TDBFilterGridComboBox::AppendRow() {
 }
 
 void TDBFilterGridComboBox::Click() {
+    // OnClick may free the editor, or the grid with it: then the pick ends there.
+    TDestroyWatch Self(this);
     TCustomComboBox::Click();
     // An entry picked with the arrows in the open list is not entered yet.
-    if (GetDroppedDown())
+    if (Self.Gone() || GetDroppedDown())
         return;
     Select();
     AppendRow();
@@ -123,8 +125,12 @@ void TDBFilterGridComboBox::Click() {
 }
 
 void TDBFilterGridComboBox::KeyDown(Word& Key, TShiftState Shift) {
-    // The application may change or cancel the key.
+    // The application may change or cancel the key, or free the editor (or the grid with
+    // it), which ends the key there.
+    TDestroyWatch Self(this);
     TCustomComboBox::KeyDown(Key, Shift);
+    if (Self.Gone())
+        return;
     TDBFilterGrid* G = Grid();
     // Return enters the text and Escape takes it back; either way the editor closes.
     if (Key == VK_RETURN || Key == VK_ESCAPE) {
@@ -277,10 +283,9 @@ TDBFilterGridSpeedButton::TDBFilterGridSpeedButton(TDBFilterGrid* AOwner) : TSpe
 
 void TDBFilterGridSpeedButton::Click() {
     // OnClick may free the button, or the grid with it: then the click ends there.
-    TComponentRef<TDBFilterGridSpeedButton> Self(nullptr);
-    Self = this;
+    TDestroyWatch Self(this);
     TSpeedButton::Click();
-    if (Self.Get() == nullptr)
+    if (Self.Gone())
         return;
     static_cast<TDBFilterGrid*>(GetOwner())->DeleteOrClearRow(FRow);
     Hide();
