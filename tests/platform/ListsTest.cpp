@@ -74,17 +74,18 @@ TEST(StringList, TextRoundTripAndChangeEvents) {
     EXPECT_THROW(List.Insert(5, "x"), EListError);
 }
 
-// The change notice held back by an update lock comes when its scope ends: a handler's error
-// then passes on; when an error already leaves the scope, that one passes on instead (two at
-// once would end the program).
-TEST(StringList, AnUpdateLockLeftByAnErrorPassesThatErrorOnAndNotTheHandlers) {
+// The change notice held back while work runs comes when it ends: a handler's error then
+// passes on; when the work fails, its error passes on instead (two at once would end the
+// program).
+TEST(StringList, HeldUpdatesOfFailedWorkPassTheWorksErrorOnAndNotTheHandlers) {
     TStringList List;
     List.OnChange = [](TObject*) { throw Exception("handler"); };
     auto Fill = [&](bool Fail) {
-        TUpdateLock<TStrings> Lock(List);
-        List.Add("a");
-        if (Fail)
-            throw Exception("work");
+        WithUpdatesHeld(List, [&] {
+            List.Add("a");
+            if (Fail)
+                throw Exception("work");
+        });
     };
     try {
         Fill(true);

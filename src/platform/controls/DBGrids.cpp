@@ -127,12 +127,13 @@ TDBGridColumns::TDBGridColumns(TCustomDBGrid* Grid)
       FGrid(Grid) {}
 
 TColumn* TDBGridColumns::Add() {
-    TUpdateLock<TCollection> Updating(*this);
-    if (FState == csDefault) {
-        Clear();
-        FState = csCustomized;
-    }
-    return static_cast<TColumn*>(TCollection::Add());
+    return WithUpdatesHeld(*this, [this] {
+        if (FState == csDefault) {
+            Clear();
+            FState = csCustomized;
+        }
+        return static_cast<TColumn*>(TCollection::Add());
+    });
 }
 
 void TDBGridColumns::SetState(TDBGridColumnsState Value) {
@@ -145,12 +146,13 @@ void TDBGridColumns::RebuildColumns() {
     if (FState != csDefault)
         return;
     TDataSet* DataSet = FGrid != nullptr ? FGrid->ActiveDataSet() : nullptr;
-    TUpdateLock<TCollection> Updating(*this);
-    Clear();
-    for (int I = 0; DataSet != nullptr && I < DataSet->FieldCount(); ++I) {
-        auto* Column = static_cast<TColumn*>(TCollection::Add());
-        Column->FFieldName = DataSet->Fields(I)->GetFieldName();
-    }
+    WithUpdatesHeld(*this, [&] {
+        Clear();
+        for (int I = 0; DataSet != nullptr && I < DataSet->FieldCount(); ++I) {
+            auto* Column = static_cast<TColumn*>(TCollection::Add());
+            Column->FFieldName = DataSet->Fields(I)->GetFieldName();
+        }
+    });
 }
 
 void TDBGridColumns::Update(TCollectionItem*) {

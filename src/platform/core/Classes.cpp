@@ -214,9 +214,10 @@ int TStrings::Add(const String& S) {
 }
 
 void TStrings::AddStrings(const TStrings& Strings) {
-    TUpdateLock<TStrings> Lock(*this);
-    for (int I = 0; I < Strings.Count(); ++I)
-        Add(Strings.Get(I));
+    WithUpdatesHeld(*this, [&] {
+        for (int I = 0; I < Strings.Count(); ++I)
+            Add(Strings.Get(I));
+    });
 }
 
 int TStrings::IndexOf(const String& S) const {
@@ -234,28 +235,30 @@ String TStrings::GetText() const {
 }
 
 void TStrings::SetText(const String& Text) {
-    TUpdateLock<TStrings> Lock(*this);
-    Clear();
-    size_t Start = 0;
-    while (Start < Text.size()) {
-        size_t End = Text.find('\n', Start);
-        if (End == String::npos)
-            End = Text.size();
-        String Line = Text.substr(Start, End - Start);
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
-        Add(Line);
-        Start = End + 1;
-    }
+    WithUpdatesHeld(*this, [&] {
+        Clear();
+        size_t Start = 0;
+        while (Start < Text.size()) {
+            size_t End = Text.find('\n', Start);
+            if (End == String::npos)
+                End = Text.size();
+            String Line = Text.substr(Start, End - Start);
+            if (!Line.empty() && Line.back() == '\r')
+                Line.pop_back();
+            Add(Line);
+            Start = End + 1;
+        }
+    });
 }
 
 void TStrings::Assign(const TPersistent* Source) {
     if (auto* Strings = dynamic_cast<const TStrings*>(Source)) {
         if (Strings == this)
             return;
-        TUpdateLock<TStrings> Lock(*this);
-        Clear();
-        AddStrings(*Strings);
+        WithUpdatesHeld(*this, [&] {
+            Clear();
+            AddStrings(*Strings);
+        });
         return;
     }
     TPersistent::Assign(Source);
@@ -380,8 +383,7 @@ TCollectionItem* TCollection::Items(int Index) const {
 
 TCollectionItem* TCollection::Add() {
     // Held back until the item is fully made, so Update never sees a half-built item.
-    TUpdateLock<TCollection> Lock(*this);
-    return FItemFactory(this);
+    return WithUpdatesHeld(*this, [this] { return FItemFactory(this); });
 }
 
 void TCollection::Delete(int Index) {
@@ -391,9 +393,10 @@ void TCollection::Delete(int Index) {
 void TCollection::Clear() {
     if (FItems.empty())
         return;
-    TUpdateLock<TCollection> Lock(*this);
-    while (!FItems.empty())
-        delete FItems.back();
+    WithUpdatesHeld(*this, [this] {
+        while (!FItems.empty())
+            delete FItems.back();
+    });
 }
 
 TCollectionItem* TCollection::FindItemID(int ID) const {

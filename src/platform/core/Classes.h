@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Set.h"
@@ -260,35 +261,40 @@ class TStrings : public TPersistent {
     bool FChangedWhileUpdating = false;
 };
 
-// Holds back the change notices of a list or collection (BeginUpdate) for as long as it
-// lives, however the scope is left (EndUpdate). An error of a change handler at the end of
-// a scope left normally passes on, as it would from EndUpdate; at the end of one that an
-// error leaves, that error is the one to pass on, and the handler's is dropped (two errors
-// leaving a destructor at once would end the program).
-template <typename T>
-class TUpdateLock {
-  public:
-    explicit TUpdateLock(T& Target)
-        : FTarget(Target), FErrorsAtStart(std::uncaught_exceptions()) {
-        FTarget.BeginUpdate();
-    }
-    ~TUpdateLock() noexcept(false) {
-        if (std::uncaught_exceptions() == FErrorsAtStart) {
-            FTarget.EndUpdate();
-            return;
-        }
+// Runs Work with the change notices of a list or collection held back (BeginUpdate), then
+// lets them out as one (EndUpdate), however Work ends, and gives what Work gives. When Work
+// fails, its error passes on, and an error of the notice's handler is dropped; else a
+// handler's error passes on, as from EndUpdate.
+template <typename T, typename TWork>
+auto WithUpdatesHeld(T& Target, TWork&& Work) -> decltype(Work()) {
+    using TResult = decltype(Work());
+    Target.BeginUpdate();
+    auto EndAfterFailure = [&Target] {
         try {
-            FTarget.EndUpdate();
+            Target.EndUpdate();
         } catch (...) {
         }
+    };
+    if constexpr (std::is_void_v<TResult>) {
+        try {
+            Work();
+        } catch (...) {
+            EndAfterFailure();
+            throw;
+        }
+        Target.EndUpdate();
+    } else {
+        std::optional<TResult> Result;
+        try {
+            Result.emplace(Work());
+        } catch (...) {
+            EndAfterFailure();
+            throw;
+        }
+        Target.EndUpdate();
+        return std::move(*Result);
     }
-    TUpdateLock(const TUpdateLock&) = delete;
-    TUpdateLock& operator=(const TUpdateLock&) = delete;
-
-  private:
-    T& FTarget;
-    int FErrorsAtStart;  // errors unwinding when the scope began
-};
+}
 
 class TStringList : public TStrings {
   public:

@@ -158,18 +158,19 @@ TTypeInfo CollectionType(const String& Name, const String& ItemClassName) {
 void AssignCollection(TCollection& Dest, const TCollection& Source) {
     if (&Dest == &Source)
         return;
-    TUpdateLock<TCollection> Holding(Dest);
-    Dest.Clear();
-    for (int I = 0; I < Source.Count(); ++I) {
-        const TCollectionItem* From = Source.Items(I);
-        TCollectionItem* To = Dest.Add();
-        const TClassInfo* Info = ClassInfoOf(From);
-        if (Info == nullptr || !Info->IsInstance(To))
-            throw EConvertError("Cannot assign a " + From->ClassName() + " to a " +
-                                To->ClassName());
-        for (const TPropertyInfo* Property : Info->Properties())
-            Property->Set(To, Property->Get(From));
-    }
+    WithUpdatesHeld(Dest, [&] {
+        Dest.Clear();
+        for (int I = 0; I < Source.Count(); ++I) {
+            const TCollectionItem* From = Source.Items(I);
+            TCollectionItem* To = Dest.Add();
+            const TClassInfo* Info = ClassInfoOf(From);
+            if (Info == nullptr || !Info->IsInstance(To))
+                throw EConvertError("Cannot assign a " + From->ClassName() + " to a " +
+                                    To->ClassName());
+            for (const TPropertyInfo* Property : Info->Properties())
+                Property->Set(To, Property->Get(From));
+        }
+    });
 }
 
 std::vector<String> EnumValueNames(const TTypeInfo& Type) {

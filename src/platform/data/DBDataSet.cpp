@@ -18,9 +18,10 @@ TIndexDefs::TIndexDefs(TDataSet* DataSet)
     : TCollection([](TCollection* C) { return new TIndexDef(C); }), FDataSet(DataSet) {}
 
 void TIndexDefs::Update() {
-    TUpdateLock<TCollection> Lock(*this);
-    Clear();
-    FDataSet->ReadIndexDefs(*this);
+    WithUpdatesHeld(*this, [this] {
+        Clear();
+        FDataSet->ReadIndexDefs(*this);
+    });
 }
 
 // ---- TDataSet ----

@@ -37,13 +37,14 @@ void TDBFieldComboBox::FillItems() {
     if (DataSet == nullptr || !DataSet->GetActive())
         return;
     TStrings* Items = GetItems();
-    TUpdateLock<TStrings> Updating(*Items);
-    Items->Clear();
-    for (int I = 0; I < DataSet->FieldCount(); ++I) {
-        const TField* Field = DataSet->Fields(I);
-        if (FFieldKinds.Contains(Field->GetFieldKind()))
-            Items->Append(Field->GetFieldName());
-    }
+    WithUpdatesHeld(*Items, [&] {
+        Items->Clear();
+        for (int I = 0; I < DataSet->FieldCount(); ++I) {
+            const TField* Field = DataSet->Fields(I);
+            if (FFieldKinds.Contains(Field->GetFieldKind()))
+                Items->Append(Field->GetFieldName());
+        }
+    });
 }
 
 void TDBFieldComboBox::Relate() {
