@@ -817,6 +817,24 @@ TEST_P(EditingTest, ADecimalKeepsEveryDigitFromTheEngineToItsTextAndBack) {
     EXPECT_EQ(StoredAsRead(), "same");
 }
 
+// A post that finds the record changed since it was read, but already holding the values it
+// writes (its own earlier try, whose answer the connection lost; or another user's same
+// change), is taken as written; one holding other values fails as changed.
+TEST_P(EditingTest, APostFindingItsValuesAlreadyInPlaceIsTakenAsWritten) {
+    Table->Open();
+    Table->Edit();
+    Field("Name")->SetAsString("Abel");
+    Db->Execute("UPDATE customer SET \"Name\" = 'Abel', \"Visits\" = 4 WHERE \"Id\" = 1");
+    Table->Post();
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(Current("Visits"), "4");  // the record as it is now
+    Table->Edit();
+    Field("Name")->SetAsString("Abe");
+    Db->Execute("UPDATE customer SET \"Name\" = 'Abbot' WHERE \"Id\" = 1");
+    EXPECT_THAT(ErrorOf([&] { Table->Post(); }), ::testing::HasSubstr("Record changed by another user"));
+    EXPECT_EQ(Stored("Name", 1), "Abbot");
+}
+
 // A delete takes the whole record: one that another session changed since it was read is not
 // removed unseen, unless the table checks keys only; one another session deleted fails as gone.
 TEST_P(EditingTest, ADeleteRemovesOnlyTheRecordAsItWasRead) {
