@@ -65,12 +65,13 @@ TEST_F(FormFixture, KeysGoToTheFocusedControlAndTheApplicationMayCancelThem) {
 }
 
 TEST_F(FormFixture, TypingPunctuationNeverActsAsANavigationKey) {
-    // Bytes such as '(' and '.' share their values with the arrow and Delete keys.
+    // Bytes such as '(' and '.' share their values with the arrow and Delete keys; so may the
+    // bytes of a character beyond ASCII (here U+8A00, whose UTF-8 begins with 0xE8).
     auto* Edit = new TRecordingEdit(Form);
     Edit->SetParent(Form);
     Edit->SetFocus();
-    Input.TypeText("a(b).'&%$#\xE8");
-    EXPECT_EQ(Edit->GetText(), "a(b).'&%$#\xE8");
+    Input.TypeText("a(b).'&%$#\xE8\xA8\x80");
+    EXPECT_EQ(Edit->GetText(), "a(b).'&%$#\xE8\xA8\x80");
     for (const std::string& Entry : Edit->Log)
         for (int Navigation : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_DELETE, VK_HOME, VK_END})
             EXPECT_NE(Entry, "key " + std::to_string(Navigation));

@@ -1,6 +1,8 @@
 // The input layer's record of the control under the mouse, the wheel, and typed Unicode.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/controls/Grids.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/CodePage.h"
@@ -119,12 +121,15 @@ TEST_F(InputFixture, TheWheelScrollsTheGridUnderTheMouseOneRowANotch) {
     EXPECT_TRUE(Edit->Focused());
 }
 
-// A typed Unicode character reaches the edit as its bytes in the platform's code page; one
-// the code page lacks is not typed.
+// A typed Unicode character reaches the edit as its bytes in the platform's code page, whole:
+// the edit's text changes once, never holding half a character; one the code page lacks is
+// not typed.
 TEST_F(InputFixture, TypedUnicodeBecomesTheCodePagesBytes) {
     auto* Edit = new TEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 0, 100, 20);
+    std::vector<String> Changes;
+    Edit->OnChange = [&](TObject*) { Changes.push_back(Edit->GetText()); };
     Input.ClickOn(*Edit);
     struct Case {
         TCodePage CodePage;
@@ -143,9 +148,24 @@ TEST_F(InputFixture, TypedUnicodeBecomesTheCodePagesBytes) {
         SCOPED_TRACE(static_cast<int>(C.Char));
         testing_support::TCodePageScope CodePage(C.CodePage);
         Edit->SetText("");
+        Changes.clear();
         EXPECT_EQ(Input.TypeUnicode('A', C.Char), *C.Bytes != '\0');
         EXPECT_EQ(Edit->GetText(), C.Bytes);
+        EXPECT_EQ(Changes, *C.Bytes != '\0' ? std::vector<String>{C.Bytes} : std::vector<String>{});
     }
+}
+
+// A combo box's typing, too, takes a character whole.
+TEST_F(InputFixture, TypedUnicodeReachesAComboBoxWhole) {
+    auto* Combo = new TComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetBounds(0, 0, 100, 20);
+    std::vector<String> Changes;
+    Combo->OnChange = [&](TObject*) { Changes.push_back(Combo->GetText()); };
+    Input.ClickOn(*Combo);
+    Input.TypeUnicode('A', U'\u00E4');
+    Input.TypeUnicode('A', U'\u20AC');
+    EXPECT_EQ(Changes, (std::vector<String>{"\xC3\xA4", "\xC3\xA4\xE2\x82\xAC"}));
 }
 
 TEST_F(InputFixture, ResizeSetsTheFormsSize) {

@@ -2,6 +2,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls/Canvas.h"
 #include "platform/core/CodePage.h"
@@ -28,9 +29,9 @@ int CharacterCount(const String& Text) {
 
 // Typing: a printable character inserts at the caret, backspace deletes the character
 // before it.
-bool EditText(String& Text, int& Caret, char Key) {
+bool EditText(String& Text, int& Caret, const String& Typed) {
     Caret = std::clamp(Caret, 0, static_cast<int>(Text.size()));
-    if (Key == static_cast<char>(VK_BACK)) {
+    if (Typed == String(1, static_cast<char>(VK_BACK))) {
         if (Caret == 0)
             return false;
         int Start = CharBefore(Text, Caret);
@@ -38,14 +39,38 @@ bool EditText(String& Text, int& Caret, char Key) {
         Caret = Start;
         return true;
     }
-    if (static_cast<unsigned char>(Key) < 32)
+    if (Typed.size() == 1 && static_cast<unsigned char>(Typed[0]) < 32)
         return false;
-    Text.insert(static_cast<size_t>(Caret), 1, Key);
-    ++Caret;
+    Text.insert(static_cast<size_t>(Caret), Typed);
+    Caret += static_cast<int>(Typed.size());
     return true;
 }
 
+// The number of bytes of the UTF-8 character whose first byte is Lead.
+size_t Utf8Length(unsigned char Lead) {
+    return Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 1;
+}
+
 }  // namespace
+
+// ---- TTypedCharacter ----
+
+String TTypedCharacter::Take(char Key) {
+    const auto Byte = static_cast<unsigned char>(Key);
+    // A single-byte code page, or ASCII: every byte a character. A byte that continues no
+    // character begun goes in as it comes, as before.
+    if (GetCodePage() != cpUTF8 || Byte < 0x80 || (Byte < 0xC0 && FBytes.empty())) {
+        FBytes.clear();
+        return String(1, Key);
+    }
+    if (Byte >= 0xC0)
+        FBytes.assign(1, Key);
+    else
+        FBytes += Key;
+    if (FBytes.size() < Utf8Length(static_cast<unsigned char>(FBytes[0])))
+        return "";
+    return std::exchange(FBytes, String());
+}
 
 // ---- TCustomEdit ----
 
@@ -115,9 +140,12 @@ void TCustomEdit::DefaultKeyDown(Word& Key, TShiftState) {
 }
 
 void TCustomEdit::DefaultKeyPress(char& Key) {
+    const String Typed = FTyped.Take(Key);
+    if (Typed.empty())
+        return;
     String Text = GetText();
     int Caret = FSelStart;
-    if (!EditText(Text, Caret, Key))
+    if (!EditText(Text, Caret, Typed))
         return;
     // A character beyond MaxLength is not typed (a deletion always is).
     if (FMaxLength > 0 && Text.size() > GetText().size() && CharacterCount(Text) > FMaxLength)
@@ -221,9 +249,12 @@ void TCustomComboBox::DefaultKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomComboBox::DefaultKeyPress(char& Key) {
+    const String Typed = FTyped.Take(Key);
+    if (Typed.empty())
+        return;
     String Text = GetText();
     int Caret = FSelStart;
-    if (!EditText(Text, Caret, Key))
+    if (!EditText(Text, Caret, Typed))
         return;
     SetText(Text);
     FSelStart = Caret;

@@ -8,6 +8,19 @@
 
 namespace platform {
 
+// The bytes of one character as key presses bring them, a byte a press (a UTF-8 character
+// takes up to four): an edit inserts the character whole once its last byte came, so that its
+// text, and what its OnChange sees, never holds half a character.
+class TTypedCharacter {
+  public:
+    // The whole character that Key ends (Key itself for a one-byte character); empty while
+    // the character waits for more of its bytes.
+    String Take(char Key);
+
+  private:
+    String FBytes;  // the character's bytes so far
+};
+
 // ---- Painting shared by the controls ----
 
 enum TArrowDirection : uint8_t { adUp, adDown, adRight };
@@ -63,6 +76,7 @@ class TCustomEdit : public TWinControl {
     int FSelStart = 0;
     int FSelLength = 0;
     int FMaxLength = 0;
+    TTypedCharacter FTyped;
 };
 
 class TEdit : public TCustomEdit {
@@ -126,6 +140,7 @@ class TCustomComboBox : public TWinControl {
     std::unique_ptr<TStringList> FItems;
     int FItemIndex = -1;
     int FSelStart = 0;
+    TTypedCharacter FTyped;
     bool FDroppedDown = false;
     int FDropDownCount = 8;
     int FTopIndex = 0;
