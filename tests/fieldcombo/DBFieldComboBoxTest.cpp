@@ -2,6 +2,8 @@
 // kind, and handing the chosen field to a related locate edit.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -129,6 +131,29 @@ TEST_F(FieldComboBoxTest, WithoutAnOpenDataSet_TheListStaysAsItWas) {
     Combo->SetDataSource(nullptr);
     EXPECT_EQ(Combo->GetText(), "");
     EXPECT_EQ(ItemsOf(*Combo).size(), 3u);
+}
+
+// A handler that frees the box (its OnClick as an entry is picked, its OnKeyDown at Return)
+// ends what the box does: the related edit searches as it did.
+TEST_F(FieldComboBoxTest, AHandlerThatFreesTheBoxEndsItsPickOrKey) {
+    OpenOrders();
+    const String Before = Edit->GetDataField();
+    Combo->OnClick = [this](TObject*) { delete std::exchange(Combo, nullptr); };
+    Input.OpenList(*Combo);
+    Input.PickListItem(*Combo, 2);
+    EXPECT_EQ(Combo, nullptr);
+    EXPECT_EQ(Edit->GetDataField(), Before);
+
+    Combo = new TDBFieldComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetDataSource(OrderSource);
+    Combo->SetRelatedComponent(Edit);
+    Combo->SetText("Carrier");
+    Combo->OnKeyDown = [this](TObject*, Word&, TShiftState) { delete std::exchange(Combo, nullptr); };
+    Input.ClickOn(*Combo);
+    Input.Press(VK_RETURN);
+    EXPECT_EQ(Combo, nullptr);
+    EXPECT_EQ(Edit->GetDataField(), Before);
 }
 
 TEST_F(FieldComboBoxTest, PickingAField_BecomesTheLocateEditsSearchField) {

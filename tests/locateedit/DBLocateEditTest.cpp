@@ -2,6 +2,8 @@
 // Return-key searches, the search field, the shown value and when it is refreshed.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,6 +73,27 @@ class LocateEditTest : public ::testing::Test, public testing_support::TestForm 
 };
 
 }  // namespace
+
+// A handler that frees the edit (its OnKeyDown at Return, its OnChange as a letter is typed)
+// ends what the edit does there: nothing is sought.
+TEST_F(LocateEditTest, AHandlerThatFreesTheEditEndsItsKeyOrItsTyping) {
+    OpenCustomers("Name");
+    Edit->SetAutoLocate(alReturnKey);
+    Edit->OnKeyDown = [this](TObject*, Word&, TShiftState) { delete std::exchange(Edit, nullptr); };
+    Input.TypeText("sm");
+    Input.Press(VK_RETURN);
+    EXPECT_EQ(Edit, nullptr);
+    EXPECT_EQ(AfterLocateCount, 0);
+
+    Edit = new TDBLocateEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetDataSource(CustomerSource);
+    Input.ClickOn(*Edit);
+    Edit->OnChange = [this](TObject*) { delete std::exchange(Edit, nullptr); };
+    Input.TypeText("s");
+    EXPECT_EQ(Edit, nullptr);
+    EXPECT_EQ(AfterLocateCount, 0);
+}
 
 TEST_F(LocateEditTest, Typing_SearchesIncrementallyIgnoringLetterCase) {
     struct Case {

@@ -124,6 +124,30 @@ TEST_F(SortComboBoxTest, IndexesUnreadable_ListKeepsItsEntriesAndTheErrorReaches
               (std::vector<String>{"OrderNo", "CustNo;OrderNo", "SaleDate", "CustNo;SaleDate"}));
 }
 
+// A handler that frees the box (its OnClick as an entry is picked, its OnKeyDown at Return)
+// ends what the box does: the table keeps its order and OnSort is not fired.
+TEST_F(SortComboBoxTest, AHandlerThatFreesTheBoxEndsItsPickOrKey) {
+    Customers->Open();
+    Combo->SetDataSource(CustomerSource);
+    const String Before = Customers->GetIndexFieldNames();
+    Combo->OnClick = [this](TObject*) { delete std::exchange(Combo, nullptr); };
+    Input.ClickOn(*Combo);
+    Input.OpenList(*Combo);
+    Input.PickListItem(*Combo, 2);
+    EXPECT_EQ(Combo, nullptr);
+
+    Combo = new TDBSortComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetDataSource(CustomerSource);
+    Combo->SetText("City;Name");
+    Combo->OnKeyDown = [this](TObject*, Word&, TShiftState) { delete std::exchange(Combo, nullptr); };
+    Input.ClickOn(*Combo);
+    Input.Press(VK_RETURN);
+    EXPECT_EQ(Combo, nullptr);
+    EXPECT_EQ(Customers->GetIndexFieldNames(), Before);
+    EXPECT_TRUE(Log.empty());
+}
+
 TEST_F(SortComboBoxTest, PickingAnEntry_SortsTheTableThenFiresOnSort) {
     Customers->Open();
     Combo->SetDataSource(CustomerSource);

@@ -59,8 +59,11 @@ void TDBFieldComboBox::Relate() {
 }
 
 void TDBFieldComboBox::Click() {
+    // The application's OnClick may free the box: then the pick ends there.
+    TDestroyWatch Self(this);
     TComboBox::Click();
-    Relate();
+    if (!Self.Gone())
+        Relate();
 }
 
 void TDBFieldComboBox::DropDown() {
@@ -69,8 +72,10 @@ void TDBFieldComboBox::DropDown() {
 }
 
 void TDBFieldComboBox::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the box: then the key ends there.
+    TDestroyWatch Self(this);
     TComboBox::KeyDown(Key, Shift);
-    if (Key == VK_RETURN)
+    if (!Self.Gone() && Key == VK_RETURN)
         Relate();
 }
 

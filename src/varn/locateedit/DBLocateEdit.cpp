@@ -115,14 +115,18 @@ void TDBLocateEdit::DoAfterLocate() {
 }
 
 void TDBLocateEdit::Change() {
+    // The application's OnChange may free the edit: then nothing is sought.
+    TDestroyWatch Self(this);
     TEdit::Change();
-    if (FAutoLocate == alOnChange && !IsLoading())
+    if (!Self.Gone() && FAutoLocate == alOnChange && !IsLoading())
         Locate();
 }
 
 void TDBLocateEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the edit: then the key ends there.
+    TDestroyWatch Self(this);
     TEdit::KeyDown(Key, Shift);
-    if (Key != VK_RETURN)
+    if (Self.Gone() || Key != VK_RETURN)
         return;
     if (FAutoLocate == alReturnKey)
         Locate();

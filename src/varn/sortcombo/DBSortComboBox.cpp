@@ -105,13 +105,18 @@ void TDBSortComboBox::OfferFields(TStrings& Orders, TDataSet* DataSet, const Str
 }
 
 void TDBSortComboBox::Click() {
+    // The application's OnClick may free the box: then the pick ends there.
+    TDestroyWatch Self(this);
     TComboBox::Click();
-    Sort();
+    if (!Self.Gone())
+        Sort();
 }
 
 void TDBSortComboBox::KeyDown(Word& Key, TShiftState Shift) {
+    // The application's OnKeyDown may free the box: then the key ends there.
+    TDestroyWatch Self(this);
     TComboBox::KeyDown(Key, Shift);
-    if (Key == VK_RETURN)
+    if (!Self.Gone() && Key == VK_RETURN)
         Sort();
 }
 
